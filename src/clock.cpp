@@ -1,0 +1,20 @@
+// Frame clock: a frame is due each time more than one period has passed since the mark.
+#include "config.h"
+
+bool ticking;
+Uint32 ticks;
+
+// The mark moves by exactly one period per frame, so frames missed during a
+// stall are drawn back to back; unsigned arithmetic crosses the 2^32 ms wrap.
+frame_step tick_frame(Uint32 now)
+{
+    if (!ticking) {
+        ticking = true;
+        ticks = now;
+        return frame_start;
+    }
+    if (Uint32(now - ticks) <= frame_period)
+        return frame_wait;
+    ticks += frame_period;
+    return frame_draw;
+}

@@ -1,0 +1,51 @@
+// Fixed settings of tumblix: window, timing, colours, file names, sway and keys.
+#pragma once
+
+#include <array>
+#include <SDL/SDL.h>
+
+#include "tumblix.h"
+
+constexpr int win_w = 128;
+constexpr int win_h = 128;
+constexpr int win_bpp = 32;
+constexpr const char *win_title = "Tumblix";
+
+constexpr Uint32 frame_period = 100;  // ms between frames
+constexpr Uint32 poll_delay = 10;     // ms slept while no frame is due
+
+// Magenta: the ground of every frame and the transparent colour of every image.
+constexpr Uint8 key_r = 255, key_g = 0, key_b = 255;
+
+constexpr int nframes = 8;
+
+constexpr const char *legs_pattern = "seq/leg-%01d.png";
+constexpr const char *face_pattern = "seq/grenade2-%03d.png";
+constexpr const char *arml_pattern = "seq/arm-l-%01d.png";
+constexpr const char *armr_pattern = "seq/arm-r-%01d.png";
+constexpr const char *feet_pattern = "seq/foot-%01d.png";
+constexpr const char *out_pattern = "out%02d.bmp";
+
+// The body sways by these amounts, indexed by frame.
+constexpr std::array<int, nframes> offsetx = {3, 1, 0, 0, -1, -3, 0, 0};
+constexpr std::array<int, nframes> offsety = {5, 3, 0, 2, 5, 3, 0, 2};
+
+// A tuning key moves one offset by one pixel; W is bound separately because
+// Shift reverses it.
+struct tunekey {
+    SDLKey sym;
+    int *offset;
+    int step;
+};
+constexpr std::array<tunekey, 8> tunekeys = {{
+    {SDLK_KP4, &bgoffx, -1},
+    {SDLK_KP6, &bgoffx, +1},
+    {SDLK_KP8, &bgoffy, -1},
+    {SDLK_KP2, &bgoffy, +1},
+    {SDLK_KP9, &armoffy, -1},
+    {SDLK_KP3, &armoffy, +1},
+    {SDLK_KP7, &faceoffy, -1},
+    {SDLK_KP1, &faceoffy, +1},
+}};
+constexpr SDLKey spread_key = SDLK_w;    // armw - 1, or + 1 with Shift
+constexpr SDLKey export_key = SDLK_PRINT;

@@ -1,0 +1,120 @@
+// tumblix: plays an eight-frame figure composed from body parts, tunes and exports it.
+#include <cstdio>
+
+#include <SDL/SDL_image.h>
+
+#include "config.h"
+
+SDL_Surface *screen;
+SDL_Surface *bgnd;
+
+// Loading order, with what a failure prints and the status it ends the run with.
+struct seqload {
+    sequence *seqs;
+    const char *pattern;
+    const char *failure;
+    int status;
+};
+static const std::array<seqload, 5> seqloads = {{
+    {&legs, legs_pattern, "Couldn't load legs\n", 2},
+    {&face, face_pattern, "Couldn't load face\n", 3},
+    {&arml, arml_pattern, "Couldn't load left arm\n", 3},
+    {&armr, armr_pattern, "Couldn't load right arm\n", 3},
+    {&feet, feet_pattern, "Couldn't load feet\n", 4},
+}};
+
+static void free_sequences(size_t count)
+{
+    for (size_t k = 0; k < count; k++)
+        free_nana(*seqloads[k].seqs, nframes);
+}
+
+// Loads the five sequences in order; 0, or the exit status of the one that failed.
+static int load_sequences()
+{
+    for (size_t k = 0; k < seqloads.size(); k++) {
+        const seqload &s = seqloads[k];
+        if (load_nana(*s.seqs, s.pattern, 0, nframes - 1) != 0) {
+            fputs(s.failure, stderr);
+            free_sequences(k);
+            return s.status;
+        }
+    }
+    return 0;
+}
+
+// Everything between SDL_Init and the loop; 0, or the exit status of the step that failed.
+static int start_nana(const char *body)
+{
+    screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
+    if (!screen)
+        return 1;
+    SDL_WM_SetCaption(win_title, win_title);
+    bgnd = key_image(IMG_Load(body));
+    if (!bgnd)
+        return 5;
+    const int status = load_sequences();
+    if (status != 0) {
+        SDL_FreeSurface(bgnd);
+        return status;
+    }
+    fprintf(stderr, "Loaded nanananananana!\n");
+    return 0;
+}
+
+// Handles the waiting events; false once the window has been asked to close.
+static bool drain_events()
+{
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            running = false;
+        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == export_key)
+            save_nana();
+        else if (event.type == SDL_KEYDOWN)
+            tune_nana(event.key.keysym.sym);
+    }
+    return running;
+}
+
+static void run_nana()
+{
+    int seq = 0;  // only the low three bits matter, so it is kept in 0..7
+    bool running = true;
+    while (running) {
+        running = drain_events();
+        switch (tick_frame(SDL_GetTicks())) {
+        case frame_start:
+            break;
+        case frame_wait:
+            SDL_Delay(poll_delay);
+            break;
+        case frame_draw:
+            seq = (seq + 1) & 7;
+            blit_nana(screen, seq);
+            SDL_Flip(screen);
+            break;
+        }
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        fprintf(stderr, "Syntax:  tumblix bgnd.bmp\n");
+        return 4;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return -1;
+    const int status = start_nana(argv[1]);
+    if (status != 0) {
+        SDL_Quit();
+        return status;
+    }
+    run_nana();
+    free_sequences(seqloads.size());
+    SDL_FreeSurface(bgnd);
+    SDL_Quit();
+    return 0;
+}

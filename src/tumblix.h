@@ -1,0 +1,36 @@
+// Program-wide state of tumblix and the functions its modules offer each other.
+#pragma once
+
+#include <array>
+#include <SDL/SDL.h>
+
+// One sprite sequence: slot i holds frame i, null until loaded.
+using sequence = std::array<SDL_Surface *, 8>;
+
+// tumblix.cpp
+extern SDL_Surface *screen;
+extern SDL_Surface *bgnd;
+
+// nana.cpp: the five sprite sequences
+extern sequence legs, face, arml, armr, feet;
+int load_nana(sequence &seqs, const char *pattern, int first, int last);
+void free_nana(sequence &seqs, int count);
+SDL_Surface *key_image(SDL_Surface *loaded);
+
+// blit.cpp: the frame composer and the tuning offsets it reads
+extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
+void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
+int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
+void blit_nana(SDL_Surface *dst, int frame);
+
+// clock.cpp: the frame clock
+enum frame_step { frame_start, frame_wait, frame_draw };
+extern bool ticking;
+extern Uint32 ticks;
+frame_step tick_frame(Uint32 now);
+
+// keys.cpp: the tuning keys
+void tune_nana(SDLKey sym);
+
+// export.cpp: writing the eight frames
+void save_nana();
