@@ -1,0 +1,57 @@
+// Loads a figure the way tumblix does and exports its eight frames once, timing
+// each phase: the program's own loading and export code without its window.
+// Usage: bench_export bgnd.bmp   (seq/ in, out00.bmp..out07.bmp out of the working directory)
+#include <cstdio>
+#include <ctime>
+
+#include <SDL/SDL_image.h>
+
+#include "config.h"
+
+// Defined by the program's main module, which this does not link.
+SDL_Surface *screen;
+SDL_Surface *bgnd;
+
+static double now_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        fprintf(stderr, "Syntax:  bench_export bgnd.bmp\n");
+        return 4;
+    }
+    const double t0 = now_ms();
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 1;
+    screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
+    if (!screen) {
+        SDL_Quit();
+        return 1;
+    }
+    const double t1 = now_ms();
+    int status = 0;
+    bgnd = key_image(IMG_Load(argv[1]));
+    if (!bgnd || load_nana(legs, legs_pattern, 0, 7) || load_nana(face, face_pattern, 0, 7) ||
+        load_nana(arml, arml_pattern, 0, 7) || load_nana(armr, armr_pattern, 0, 7) ||
+        load_nana(feet, feet_pattern, 0, 7)) {
+        fprintf(stderr, "Couldn't load the figure\n");
+        status = 2;
+    }
+    const double t2 = now_ms();
+    if (status == 0)
+        save_nana();
+    const double t3 = now_ms();
+    const int bpp = screen->format->BitsPerPixel;  // the screen goes with SDL_Quit
+    for (sequence *s : {&legs, &face, &arml, &armr, &feet})
+        free_nana(*s, 8);
+    SDL_FreeSurface(bgnd);
+    SDL_Quit();
+    if (status == 0)
+        printf("init %.3f ms, load %.3f ms, export %.3f ms, %d bpp\n", t1 - t0, t2 - t1, t3 - t2, bpp);
+    return status;
+}

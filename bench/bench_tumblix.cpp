@@ -1,0 +1,179 @@
+// Benchmarks of the composer, the export and the loading, on a figure directory
+// (the example figure unless another directory is given after the benchmark flags).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <SDL/SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "config.h"
+
+// Defined by the program's main module, which a benchmark does not link.
+SDL_Surface *screen;
+SDL_Surface *bgnd;
+
+static std::string figure = TUMBLIX_FIGURE;
+static char outdir[] = "/tmp/tumblix-bench-XXXXXX";
+
+// The body image and the five sequences, loaded and keyed the way the program
+// loads them, in its order; 0, or -1 when something is missing.
+static int load_figure(SDL_Surface *&body, sequence &l, sequence &fa, sequence &al,
+                       sequence &ar, sequence &fe)
+{
+    body = key_image(IMG_Load("bgnd.bmp"));
+    if (!body)
+        return -1;
+    if (load_nana(l, legs_pattern, 0, 7) || load_nana(fa, face_pattern, 0, 7) ||
+        load_nana(al, arml_pattern, 0, 7) || load_nana(ar, armr_pattern, 0, 7) ||
+        load_nana(fe, feet_pattern, 0, 7))
+        return -1;
+    return 0;
+}
+
+static void free_figure(SDL_Surface *body, sequence &l, sequence &fa, sequence &al,
+                        sequence &ar, sequence &fe)
+{
+    for (sequence *s : {&l, &fa, &al, &ar, &fe})
+        free_nana(*s, 8);
+    SDL_FreeSurface(body);
+}
+
+// One frame as the window gets it.
+static void BM_compose(benchmark::State &state)
+{
+    SDL_Surface *dst = SDL_DisplayFormat(SDL_GetVideoSurface());
+    int frame = 0;
+    for (auto _ : state) {
+        blit_nana(dst, frame++);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(dst);
+}
+BENCHMARK(BM_compose);
+
+// The same frame as SDL calls alone: one fill and six blits of the same
+// surfaces to places worked out beforehand, so the gap to BM_compose is what
+// the composer adds.
+static void BM_compose_bare_sdl(benchmark::State &state)
+{
+    SDL_Surface *dst = SDL_DisplayFormat(SDL_GetVideoSurface());
+    const Uint32 magenta = SDL_MapRGB(dst->format, 255, 0, 255);
+    struct layer {
+        SDL_Surface *src;
+        SDL_Rect at;
+    } layers[8][6];
+    for (int i = 0; i < 8; i++) {
+        SDL_Surface *srcs[6] = {legs[i], arml[i], armr[i], bgnd, face[i], feet[i]};
+        const int dx[6] = {0, 0, 0, offsetx[i], 0, 0};
+        const int dy[6] = {0, 0, 0, offsety[i], 0, 0};
+        for (int k = 0; k < 6; k++) {
+            SDL_Surface *s = srcs[k];
+            layers[i][k] = {s, {Sint16(64 - s->w / 2 + dx[k]), Sint16(64 - s->h / 2 + dy[k]), 0, 0}};
+        }
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        const layer *ls = layers[frame++ & 7];
+        SDL_FillRect(dst, nullptr, magenta);
+        for (int k = 0; k < 6; k++) {
+            SDL_Rect r = ls[k].at;  // SDL_UpperBlit writes the clipped rectangle back
+            SDL_UpperBlit(ls[k].src, nullptr, dst, &r);
+        }
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(dst);
+}
+BENCHMARK(BM_compose_bare_sdl);
+
+// One frame written as BMP into memory: the encoding part of the export,
+// without the file system.
+static void BM_encode_bmp(benchmark::State &state)
+{
+    SDL_Surface *dst = SDL_DisplayFormat(SDL_GetVideoSurface());
+    blit_nana(dst, 0);
+    static char buf[128 * 128 * 4 + 1024];
+    for (auto _ : state) {
+        SDL_RWops *rw = SDL_RWFromMem(buf, sizeof buf);
+        SDL_SaveBMP_RW(dst, rw, 1);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(dst);
+}
+BENCHMARK(BM_encode_bmp);
+
+// The whole export: eight frames composed and written to out00.bmp..out07.bmp
+// in a temporary directory; its progress lines go to /dev/null.
+static void BM_export(benchmark::State &state)
+{
+    if (chdir(outdir) != 0) {
+        state.SkipWithError("no output directory");
+        return;
+    }
+    fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(null);
+    for (auto _ : state)
+        save_nana();
+    dup2(saved, 2);
+    close(saved);
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_export)->Unit(benchmark::kMicrosecond);
+
+// Start-up's share of the work: the body image and the forty frames read,
+// converted and keyed, then freed again.
+static void BM_load(benchmark::State &state)
+{
+    if (chdir(figure.c_str()) != 0) {
+        state.SkipWithError("no figure directory");
+        return;
+    }
+    for (auto _ : state) {
+        SDL_Surface *body = nullptr;
+        sequence l{}, fa{}, al{}, ar{}, fe{};
+        const int rc = load_figure(body, l, fa, al, ar, fe);
+        free_figure(body, l, fa, al, ar, fe);
+        if (rc != 0) {
+            state.SkipWithError("figure failed to load");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 41);
+}
+BENCHMARK(BM_load)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1)
+        figure = argv[1];
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 1;
+    int status = 1;
+    if (!SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT))
+        fprintf(stderr, "Couldn't open the dummy display\n");
+    else if (chdir(figure.c_str()) != 0 || load_figure(bgnd, legs, face, arml, armr, feet) != 0)
+        fprintf(stderr, "Couldn't load the figure in %s\n", figure.c_str());
+    else if (!mkdtemp(outdir))
+        fprintf(stderr, "Couldn't make a directory for the export\n");
+    else {
+        benchmark::RunSpecifiedBenchmarks();
+        for (int i = 0; i < 8; i++) {
+            char name[64];
+            snprintf(name, sizeof name, "%s/out%02d.bmp", outdir, i);
+            remove(name);
+        }
+        rmdir(outdir);
+        status = 0;
+    }
+    free_figure(bgnd, legs, face, arml, armr, feet);
+    SDL_Quit();
+    benchmark::Shutdown();
+    return status;
+}
