@@ -1,0 +1,127 @@
+"""What the bench scripts share: a private Xvfb, starting a program until it
+reports itself ready, and reading a process's costs from /proc."""
+
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIGURE = os.path.join(REPO, "examples", "figure")
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def machine():
+    """One line naming the machine the figures were taken on."""
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return "%d cores, %s, Linux %s, load average %.2f at the start" % (
+        os.cpu_count(), model, os.uname().release, os.getloadavg()[0])
+
+
+def start_xvfb():
+    """A private Xvfb on a free display; (process, DISPLAY value)."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "320x240x24",
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    deadline = time.monotonic() + 15
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([r], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(r, 16) if ready else b""
+        if not chunk:
+            stop(xvfb)
+            sys.exit("Xvfb did not start")
+        number += chunk
+    os.close(r)
+    return xvfb, ":" + number.decode().strip()
+
+
+def stop(proc, sig=signal.SIGTERM):
+    """Ends a process this script started, by its pid; its exit status."""
+    if proc.poll() is None:
+        proc.send_signal(sig)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return proc.returncode
+
+
+def launch(cmd, cwd, env, ready, timeout=15):
+    """Starts cmd and reads its standard error until the line ready appears;
+    (process, ms from the start to that line)."""
+    t0 = time.perf_counter()
+    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    fd = proc.stderr.fileno()
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while ready.encode() not in seen.split(b"\n")[:-1]:
+        r, _, _ = select.select([fd], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(fd, 4096) if r else b""
+        if not chunk:
+            code = stop(proc)
+            sys.exit("%s did not print %r; it printed %r and ended with status %s"
+                     % (cmd[0], ready, seen.decode(), code))
+        seen += chunk
+    return proc, (time.perf_counter() - t0) * 1e3
+
+
+def cpu(pid):
+    """CPU time used so far: (ms from utime+stime in /proc/PID/stat, ms from
+    /proc/PID/schedstat, which counts in nanoseconds)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime: fields 14 and 15
+    with open("/proc/%d/schedstat" % pid) as f:
+        ns = int(f.read().split()[0])
+    return ticks * 1000 / CLK_TCK, ns / 1e6
+
+
+def status(pid):
+    """The fields of /proc/PID/status that matter here, in KiB or counts."""
+    out = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            if key in ("VmHWM", "VmRSS", "RssAnon", "RssFile", "RssShmem", "Threads",
+                       "voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"):
+                out[key] = int(value.split()[0])
+    return out
+
+
+def smaps(pid):
+    """Resident KiB by kind of mapping: shared libraries, the program's own
+    file, anonymous memory (heap included), shared memory and the rest."""
+    kinds = {"libraries": 0, "program": 0, "anonymous": 0, "shared memory": 0, "other": 0}
+    exe = os.path.realpath("/proc/%d/exe" % pid)
+    kind = "other"
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            first = line.split(None, 1)[0]
+            if "-" in first and not first.endswith(":"):  # a mapping's header line
+                parts = line.split(None, 5)
+                path = parts[5].strip() if len(parts) > 5 else ""
+                if path == exe:
+                    kind = "program"
+                elif ".so" in os.path.basename(path):
+                    kind = "libraries"
+                elif path.startswith("/SYSV") or path.startswith("/dev/shm") or path.startswith("/memfd:"):
+                    kind = "shared memory"
+                elif path in ("", "[heap]", "[stack]") or path.startswith("[anon"):
+                    kind = "anonymous"
+                else:
+                    kind = "other"
+            elif first == "Rss:":
+                kinds[kind] += int(line.split()[1])
+    return kinds
