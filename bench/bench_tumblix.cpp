@@ -16,7 +16,7 @@ SDL_Surface *screen;
 SDL_Surface *bgnd;
 
 static std::string figure = TUMBLIX_FIGURE;
-static char outdir[] = "/tmp/tumblix-bench-XXXXXX";
+static std::string outdir;  // made under $TMPDIR, or /tmp
 
 // The body image and the five sequences, loaded and keyed the way the program
 // loads them, in its order; 0, or -1 when something is missing.
@@ -108,7 +108,7 @@ BENCHMARK(BM_encode_bmp);
 // in a temporary directory; its progress lines go to /dev/null.
 static void BM_export(benchmark::State &state)
 {
-    if (chdir(outdir) != 0) {
+    if (chdir(outdir.c_str()) != 0) {
         state.SkipWithError("no output directory");
         return;
     }
@@ -147,6 +147,16 @@ static void BM_load(benchmark::State &state)
 }
 BENCHMARK(BM_load)->Unit(benchmark::kMicrosecond);
 
+static bool make_outdir()
+{
+    const char *tmp = getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tumblix-bench-XXXXXX";
+    if (!mkdtemp(path.data()))
+        return false;
+    outdir = path;
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -160,16 +170,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "Couldn't open the dummy display\n");
     else if (chdir(figure.c_str()) != 0 || load_figure(bgnd, legs, face, arml, armr, feet) != 0)
         fprintf(stderr, "Couldn't load the figure in %s\n", figure.c_str());
-    else if (!mkdtemp(outdir))
+    else if (!make_outdir())
         fprintf(stderr, "Couldn't make a directory for the export\n");
     else {
         benchmark::RunSpecifiedBenchmarks();
         for (int i = 0; i < 8; i++) {
             char name[64];
-            snprintf(name, sizeof name, "%s/out%02d.bmp", outdir, i);
-            remove(name);
+            snprintf(name, sizeof name, "/out%02d.bmp", i);
+            remove((outdir + name).c_str());
         }
-        rmdir(outdir);
+        rmdir(outdir.c_str());
         status = 0;
     }
     free_figure(bgnd, legs, face, arml, armr, feet);
