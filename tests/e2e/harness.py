@@ -1,0 +1,527 @@
+"""Drives the real tumblix under Xvfb: the X server, the program, its window,
+real key presses, screenshots, fixture images and the picture a frame must be.
+
+Shared by the end-to-end, reliability and soak tests and the benchmarks, so it
+stays plain: functions and two small classes, the standard library only, and
+the X tools Debian ships (Xvfb, xdotool, ImageMagick's import).
+"""
+import os
+import select
+import shutil
+import struct
+import subprocess
+import threading
+import time
+import zlib
+
+WIN = 128                  # the window is WIN x WIN
+MAGENTA = (255, 0, 255)    # ground of every frame, transparent in every image
+OFFSETX = (3, 1, 0, 0, -1, -3, 0, 0)   # the body's sway per frame index
+OFFSETY = (5, 3, 0, 2, 5, 3, 0, 2)
+PARTS = ("legs", "face", "arml", "armr", "feet")
+PATTERNS = {
+    "legs": "seq/leg-%01d.png",
+    "face": "seq/grenade2-%03d.png",
+    "arml": "seq/arm-l-%01d.png",
+    "armr": "seq/arm-r-%01d.png",
+    "feet": "seq/foot-%01d.png",
+}
+ZERO = dict(bgoffx=0, bgoffy=0, armoffy=0, faceoffy=0, armw=0)
+
+DEFAULT_TIMEOUT = 10.0
+
+
+def binary():
+    """The program under test: $TUMBLIX_BIN, set by CTest."""
+    return _required_env("TUMBLIX_BIN")
+
+
+def wm_close_tool():
+    """The helper that closes a window as a window manager does: $TUMBLIX_WM_CLOSE."""
+    return _required_env("TUMBLIX_WM_CLOSE")
+
+
+def _required_env(name):
+    path = os.environ.get(name)
+    if not path or not os.access(path, os.X_OK):
+        raise RuntimeError("$%s must name an executable (CTest sets it)" % name)
+    return path
+
+
+def tool(name):
+    """Path of an X tool; ImageMagick's own when a different 'name' is first on PATH."""
+    debian = "/usr/bin/" + name
+    if os.access(debian, os.X_OK):
+        return debian
+    found = shutil.which(name)
+    if not found:
+        raise RuntimeError("%s not found: run scripts/deps" % name)
+    return found
+
+
+def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
+    """Polls cond() until it returns something true, which it returns."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = cond()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------- X server
+
+class Xvfb:
+    """An Xvfb of its own on a free display, chosen by the server (-displayfd).
+
+    -noreset: by default the server resets when its last client leaves and
+    drops connections made meanwhile, so a program started right after
+    another ended would sometimes find no display."""
+
+    def __init__(self, timeout=DEFAULT_TIMEOUT):
+        rfd, wfd = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
+                 "-noreset", "-screen", "0", "640x480x24"],
+                pass_fds=(wfd,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(wfd)
+        try:
+            self.display = ":" + self._read_display(rfd, timeout)
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(rfd)
+
+    def _read_display(self, rfd, timeout):
+        data = b""
+        deadline = time.monotonic() + timeout
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([rfd], [], [], left)[0]:
+                raise TimeoutError("Xvfb did not report its display")
+            chunk = os.read(rfd, 64)
+            if not chunk:
+                raise RuntimeError("Xvfb exited with status %s" % self.proc.wait())
+            data += chunk
+        return data.decode().strip()
+
+    def env(self, base=None):
+        """An environment for X clients of this server."""
+        env = dict(os.environ if base is None else base)
+        env["DISPLAY"] = self.display
+        return env
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+# ---------------------------------------------------------------- the program
+
+def program_env(display=None, extra=None):
+    """The environment tumblix runs in: ours, on the given display, with SDL's
+    X11 driver (never its console fallback) and, unless the caller's
+    environment already says otherwise, no leak report from ASan at exit."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    if display:
+        env["DISPLAY"] = display
+        env["SDL_VIDEODRIVER"] = "x11"
+    else:
+        env["SDL_VIDEODRIVER"] = "dummy"
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    if extra:
+        env.update(extra)
+    return env
+
+
+class Tumblix:
+    """One run of the program: its stderr is collected as it comes, so a test
+    can wait for lines without sleeping."""
+
+    def __init__(self, args, cwd, display=None, env=None, preexec_fn=None):
+        """Starts the program with args in cwd, on display (None: SDL's dummy
+        driver), env added to its environment."""
+        self.display = display
+        self.window = None
+        self._err = b""
+        self._eof = False
+        self._cond = threading.Condition()
+        self.proc = subprocess.Popen(
+            [binary()] + list(args), cwd=cwd, env=program_env(display, env),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        while True:
+            chunk = self.proc.stderr.read1(4096)
+            with self._cond:
+                if not chunk:
+                    self._eof = True
+                    self._cond.notify_all()
+                    return
+                self._err += chunk
+                self._cond.notify_all()
+
+    @property
+    def stderr(self):
+        """Everything the program has written to stderr so far, as text."""
+        with self._cond:
+            return self._err.decode("utf-8", "replace")
+
+    def wait_stderr(self, text, timeout=DEFAULT_TIMEOUT):
+        """Waits until stderr contains text; returns all of stderr."""
+        with self._cond:
+            ok = self._cond.wait_for(
+                lambda: text.encode() in self._err or self._eof,
+                timeout)
+            got = self._err.decode("utf-8", "replace")
+        if not ok or text not in got:
+            raise AssertionError("stderr never showed %r; it holds %r (exit %s)"
+                                 % (text, got, self.proc.poll()))
+        return got
+
+    def wait(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the exit; returns (status, whole stderr)."""
+        status = self.proc.wait(timeout=timeout)
+        self._reader.join(timeout)
+        return status, self.stderr
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def xenv(self):
+        """The environment of the X tools: the program's display; the helper
+        may be built with ASan too."""
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        return env
+
+    def find_window(self, timeout=DEFAULT_TIMEOUT):
+        """The id of the window titled exactly "Tumblix" (waits for it to map)."""
+        out = subprocess.run(
+            [tool("xdotool"), "search", "--sync", "--onlyvisible", "--name", "^Tumblix$"],
+            env=self.xenv(), capture_output=True, text=True, timeout=timeout,
+            check=True).stdout.split()
+        if len(out) != 1:
+            raise AssertionError("expected one Tumblix window, found %r" % out)
+        self.window = out[0]
+        return self.window
+
+    def xdotool(self, *args, timeout=DEFAULT_TIMEOUT):
+        return subprocess.run([tool("xdotool")] + [str(a) for a in args],
+                              env=self.xenv(), capture_output=True, text=True,
+                              timeout=timeout, check=True).stdout
+
+    def geometry(self):
+        """(width, height) of the window as X reports it."""
+        out = self.xdotool("getwindowgeometry", self.window)
+        size = out.split("Geometry:")[1].split()[0]
+        w, h = size.split("x")
+        return int(w), int(h)
+
+    def focus(self):
+        """Gives the window the keyboard focus (there is no window manager)."""
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def keys(self, *keys):
+        """Presses and releases each key, in order, through the XTEST
+        extension, as a real keyboard would; e.g. keys("KP_4", "shift+w").
+
+        Never the same key twice in a row: SDL 1.2 takes a release followed
+        within 2 ms by a press of the same key for auto-repeat and drops both,
+        and a busy X server can stamp them in the same millisecond. Put
+        another key between (the offsets add up the same)."""
+        for a, b in zip(keys, keys[1:]):
+            if a.lower() == b.lower():
+                raise ValueError("%s twice in a row: SDL may drop it as auto-repeat" % a)
+        self.focus()
+        if keys:
+            self.xdotool("key", "--delay", "5", *keys)
+
+    def keydown(self, key):
+        """Holds a key down (e.g. Shift_L) until keyup().
+
+        SDL 1.2 reports the modifier state at the time the program asks, not
+        at the time of the key event, so a Shift must stay down until the
+        program has handled the keys it modifies: press Print before keyup()
+        and wait for the export, which comes after them in the queue."""
+        self.focus()
+        self.xdotool("keydown", key)
+
+    def keyup(self, key):
+        self.xdotool("keyup", key)
+
+    def close(self, timeout=DEFAULT_TIMEOUT):
+        """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+        subprocess.run([wm_close_tool(), self.window], env=self.xenv(),
+                       timeout=timeout, check=True)
+
+    def screenshot(self, timeout=DEFAULT_TIMEOUT):
+        """The window's pixels now, as (width, height, rows of (r, g, b))."""
+        data = subprocess.run([tool("import"), "-window", self.window, "-depth", "8", "ppm:-"],
+                              env=self.xenv(), capture_output=True,
+                              timeout=timeout, check=True).stdout
+        return read_ppm(data)
+
+    def stop(self):
+        """Ends the run if a test left it running (SIGTERM: SDL posts its quit)."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._reader.join(5)
+        self.proc.stderr.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def file_id(path):
+    """What tells one file at path from the next one renamed over it, or None."""
+    try:
+        st = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return st.st_ino, st.st_mtime_ns
+
+
+def wait_replaced(path, before, timeout=DEFAULT_TIMEOUT):
+    """Waits until a new file stands at path, before being file_id(path) of
+    the old one. The export prints a file's "Saving" line before it writes
+    the file, so the last line alone does not mean out00.bmp is there yet."""
+    wait_until(lambda: file_id(path) not in (None, before), timeout,
+               what="a new " + os.path.basename(path))
+
+
+def saving_lines(failed=()):
+    """The lines one export prints: out07.bmp down to out00.bmp, each followed
+    by its "Couldn't save" line when its number is in failed."""
+    text = ""
+    for n in range(7, -1, -1):
+        text += "Saving out%02d.bmp\n" % n
+        if n in failed:
+            text += "Couldn't save out%02d.bmp\n" % n
+    return text
+
+
+# ---------------------------------------------------------------- images on disk
+
+def _chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+
+
+def png_bytes(pixels):
+    """A PNG of rows of (r, g, b) or (r, g, b, a) tuples: RGB or RGBA by the
+    length of the first pixel."""
+    h, w = len(pixels), len(pixels[0])
+    channels = len(pixels[0][0])
+    colour_type = {3: 2, 4: 6}[channels]
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
+    return (b"\x89PNG\r\n\x1a\n"
+            + _chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0))
+            + _chunk(b"IDAT", zlib.compress(raw))
+            + _chunk(b"IEND", b""))
+
+
+def write_png(path, pixels):
+    with open(path, "wb") as f:
+        f.write(png_bytes(pixels))
+
+
+def bmp_bytes(pixels):
+    """A 24-bit bottom-up BMP of rows of (r, g, b)."""
+    h, w = len(pixels), len(pixels[0])
+    stride = (w * 3 + 3) & ~3
+    body = b"".join(bytes(c for px in row for c in (px[2], px[1], px[0])).ljust(stride, b"\0")
+                    for row in reversed(pixels))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(body), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(body), 0, 0, 14 + len(info))
+    return head + info + body
+
+
+def write_bmp(path, pixels):
+    with open(path, "wb") as f:
+        f.write(bmp_bytes(pixels))
+
+
+def read_bmp(path):
+    """(width, height, bpp, compression, info header size, rows of (r, g, b))
+    of a 24-bit bottom-up BMP."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise ValueError("%s is not a BMP" % path)
+    offset, = struct.unpack_from("<I", data, 10)
+    infosize, w, h, _planes, bpp, compression = struct.unpack_from("<IiiHHI", data, 14)
+    pixels = None
+    if bpp == 24 and h > 0:
+        stride = (w * 3 + 3) & ~3
+        pixels = []
+        for y in range(h):
+            row = data[offset + (h - 1 - y) * stride:][:w * 3]
+            pixels.append([(row[3 * x + 2], row[3 * x + 1], row[3 * x]) for x in range(w)])
+    return w, h, bpp, compression, infosize, pixels
+
+
+def read_ppm(data):
+    """(width, height, rows of (r, g, b)) of a binary PPM (P6, maxval 255)."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError("not an 8-bit P6 PPM")
+    w, h = int(fields[1]), int(fields[2])
+    rows = []
+    for y in range(h):
+        row = data[pos + y * w * 3:pos + (y + 1) * w * 3]
+        rows.append([tuple(row[3 * x:3 * x + 3]) for x in range(w)])
+    return w, h, rows
+
+
+def save_png_view(path, rows, scale=3):
+    """Writes rows of (r, g, b) as a PNG scaled up, for a person to look at."""
+    write_png(path, [[px for px in row for _ in range(scale)]
+                     for row in rows for _ in range(scale)])
+
+
+# ---------------------------------------------------------------- the picture a frame must be
+
+def compose(figure, i, offsets=None):
+    """The 128 x 128 picture of frame i: rows of (r, g, b).
+
+    figure maps "body" to one image and each of PARTS to a list of eight
+    images, an image being rows of (r, g, b) or (r, g, b, a) tuples. The
+    ground is magenta; legs, left arm, right arm, body, face and feet are drawn
+    in that order, each centred and shifted by its offsets, clipped to the
+    window; magenta pixels are transparent and alpha plays no part.
+    """
+    o = dict(ZERO, **(offsets or {}))
+    i &= 7
+    layers = (
+        (figure["legs"][i], 0, 0),
+        (figure["arml"][i], o["armw"], o["armoffy"]),
+        (figure["armr"][i], -o["armw"], o["armoffy"]),
+        (figure["body"], OFFSETX[i] + o["bgoffx"], OFFSETY[i] + o["bgoffy"]),
+        (figure["face"][i], 0, o["faceoffy"]),
+        (figure["feet"][i], 0, 0),
+    )
+    out = [[MAGENTA] * WIN for _ in range(WIN)]
+    for image, dx, dy in layers:
+        h, w = len(image), len(image[0])
+        x0 = WIN // 2 - int(w / 2) + dx
+        y0 = WIN // 2 - int(h / 2) + dy
+        for y in range(max(0, -y0), min(h, WIN - y0)):
+            row, dest = image[y], out[y0 + y]
+            for x in range(max(0, -x0), min(w, WIN - x0)):
+                px = row[x][:3]
+                if px != MAGENTA:
+                    dest[x0 + x] = px
+    return out
+
+
+def write_figure(directory, figure, body_name="body.bmp"):
+    """Writes figure (as compose() takes it) as the body image and the forty
+    PNG frames under seq/; returns the body image's file name."""
+    os.makedirs(os.path.join(directory, "seq"), exist_ok=True)
+    for part in PARTS:
+        for i, image in enumerate(figure[part]):
+            write_png(os.path.join(directory, PATTERNS[part] % i), image)
+    path = os.path.join(directory, body_name)
+    if body_name.endswith(".bmp"):
+        write_bmp(path, figure["body"])
+    else:
+        write_png(path, figure["body"])
+    return body_name
+
+
+def diff(got, want, limit=5):
+    """A short description of where two pictures differ, or "" if they agree."""
+    if len(got) != len(want) or len(got[0]) != len(want[0]):
+        return "size %dx%d, want %dx%d" % (len(got[0]), len(got), len(want[0]), len(want))
+    bad = [(x, y, got[y][x], want[y][x]) for y in range(len(want))
+           for x in range(len(want[0])) if got[y][x] != want[y][x]]
+    if not bad:
+        return ""
+    return "%d pixels differ, first: %s" % (
+        len(bad), "; ".join("(%d,%d) got %s want %s" % b for b in bad[:limit]))
+
+
+# ---------------------------------------------------------------- the test figure
+
+# Sizes (width, height) of each part's frames: odd and even, frames of one
+# part differing, one legs frame wider than the window.
+SIZES = {
+    "legs": [(37, 21), (40, 18), (33, 25), (140, 5), (29, 20), (38, 22), (35, 19), (36, 24)],
+    "arml": [(61, 9)] * 4 + [(59, 11)] * 4,
+    "armr": [(58, 10)] * 4 + [(63, 8)] * 4,
+    "face": [(15, 13), (16, 12)] * 4,
+    "feet": [(41, 7)] * 7 + [(42, 8)],
+}
+BODY_SIZE = (27, 41)
+
+
+def _sprite(layer, frame, w, h, alpha=False):
+    """Rows of pixels that tell layer, frame and position apart, with magenta
+    holes; green is never 0, so only the holes are magenta. With alpha, some
+    pixels of a colour other than magenta are fully transparent."""
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            if (3 * x + 5 * y + frame) % 11 == 0:
+                px = MAGENTA
+            else:
+                px = (40 * layer + 4 * (x % 8), 1 + (7 * x + 11 * y) % 250, 30 * frame + 3 * (y % 8))
+            if alpha:
+                px = px + ((0 if (x + y) % 7 == 3 else 255),)
+            row.append(px)
+        rows.append(row)
+    return rows
+
+
+def fixture_figure():
+    """The figure the end-to-end tests use, as compose() takes it: the face
+    frames carry an alpha channel, the others do not."""
+    figure = {"body": _sprite(3, 0, *BODY_SIZE)}
+    for layer, part in ((0, "legs"), (1, "arml"), (2, "armr"), (4, "face"), (5, "feet")):
+        figure[part] = [_sprite(layer, i, w, h, alpha=(part == "face"))
+                        for i, (w, h) in enumerate(SIZES[part])]
+    return figure
