@@ -161,6 +161,7 @@ class Tumblix:
         driver), env added to its environment."""
         self.display = display
         self.window = None
+        self._last_key = ""
         self._err = b""
         self._eof = False
         self._cond = threading.Condition()
@@ -195,6 +196,7 @@ class Tumblix:
                 lambda: text.encode() in self._err or self._eof,
                 timeout)
             got = self._err.decode("utf-8", "replace")
+        self._last_key = ""   # the program has answered: no repeat to fear
         if not ok or text not in got:
             raise AssertionError("stderr never showed %r; it holds %r (exit %s)"
                                  % (text, got, self.proc.poll()))
@@ -251,13 +253,16 @@ class Tumblix:
         Never the same key twice in a row: SDL 1.2 takes a release followed
         within 2 ms by a press of the same key for auto-repeat and drops both,
         and a busy X server can stamp them in the same millisecond. Put
-        another key between (the offsets add up the same)."""
-        for a, b in zip(keys, keys[1:]):
+        another key between (the offsets add up the same), or wait for the
+        program's answer to the first (wait_stderr) before pressing it again."""
+        sent = (self._last_key,) + keys
+        for a, b in zip(sent, sent[1:]):
             if a.lower() == b.lower():
                 raise ValueError("%s twice in a row: SDL may drop it as auto-repeat" % a)
         self.focus()
         if keys:
             self.xdotool("key", "--delay", "5", *keys)
+            self._last_key = keys[-1]
 
     def keydown(self, key):
         """Holds a key down (e.g. Shift_L) until keyup().
@@ -268,9 +273,11 @@ class Tumblix:
         and wait for the export, which comes after them in the queue."""
         self.focus()
         self.xdotool("keydown", key)
+        self._last_key = key
 
     def keyup(self, key):
         self.xdotool("keyup", key)
+        self._last_key = ""
 
     def close(self, timeout=DEFAULT_TIMEOUT):
         """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""

@@ -24,24 +24,24 @@ class Export(unittest.TestCase):
         self.run_.find_window()
         self.exports = 0
 
-    def export(self, *keys, shifted=()):
-        """Presses keys, then with Shift held the keys in shifted, then Print,
-        and waits for the export's eight lines; returns the eight files' bytes."""
+    def export(self, *keys, held=None, then=()):
+        """Presses keys; then, with the key held down (held), the keys in
+        then and Print; waits for the export to finish and returns the eight
+        files' bytes. Held down until the export is done, because SDL 1.2
+        reports the modifier state as it is when the program asks."""
         run = self.run_
         last = os.path.join(self.dir, "out00.bmp")   # written last
         before = H.file_id(last)
         run.keys(*keys)
-        if shifted:
-            run.keydown("Shift_L")
-            run.keys(*shifted, "Print")
-        else:
-            run.keys("Print")
+        if held:
+            run.keydown(held)
+        run.keys(*then, "Print")
         self.exports += 1
         self.assertEqual(run.wait_stderr(H.saving_lines() * self.exports),
                          LOADED + H.saving_lines() * self.exports)
         H.wait_replaced(last, before)
-        if shifted:
-            run.keyup("Shift_L")
+        if held:
+            run.keyup(held)
         files = {}
         for n in range(8):
             with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
@@ -65,26 +65,27 @@ class Export(unittest.TestCase):
         first = self.export(
             "KP_4", "KP_8", "KP_4", "KP_2", "KP_4", "KP_2", "KP_6", "KP_2",  # body -2, +2
             "KP_9", "w", "KP_9", "w", "KP_7", "w", "KP_1", "w", "KP_1", "w", "KP_1",
-            shifted=("w", "KP_3", "w"))                    # arms down 1, spread -5 + 2
+            held="Shift_L", then=("w", "KP_3", "w"))    # arms down 1, spread -5 + 2
         offsets = dict(bgoffx=-2, bgoffy=2, armoffy=-1, faceoffy=2, armw=-3)
         self.assert_frames(offsets)
 
-        # One more press changes every frame of the next export.
-        second = self.export("KP_6")
-        offsets["bgoffx"] += 1
+        # With the body moved on, every frame of this export differs from the
+        # last one. (Only the left Shift: for Shift_R, xdotool presses
+        # Shift_L as well under Xvfb's keymap.)
+        second = self.export("KP_6", held="Shift_L", then=("w",))
+        offsets.update(bgoffx=-1, armw=-2)
         self.assert_frames(offsets)
         for n in range(8):
             self.assertNotEqual(first[n], second[n], "out%02d.bmp" % n)
         self.assertTrue(self.run_.alive())
 
     def test_unbound_keys_change_nothing(self):
-        self.export("Left", "Right", "Up", "Down", "KP_5", "KP_0", "Escape", "Shift_L", "Control_L")
+        self.export("Left", "Right", "Up", "Down", "KP_5", "KP_0", "Escape", "Control_L")
         self.assert_frames(H.ZERO)
-        # Caps Lock is not Shift: W still moves the arms inwards.
-        self.export("Caps_Lock", "w", "Caps_Lock")
+        # Caps Lock (left on until the export is done) and Control are not Shift.
+        self.export("Caps_Lock", held="Control_L", then=("w",))
         self.assert_frames(dict(H.ZERO, armw=-1))
         self.assertTrue(self.run_.alive())
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -32,7 +32,7 @@ class Window(unittest.TestCase):
         self.assertEqual(run.wait_stderr(LOADED), LOADED)
         run.find_window()
         self.assertEqual(run.geometry(), (128, 128))
-        icon = subprocess.run(["xprop", "-id", run.window, "WM_ICON_NAME"], env=run.xenv(),
+        icon = subprocess.run([H.tool("xprop"), "-id", run.window, "WM_ICON_NAME"], env=run.xenv(),
                               capture_output=True, text=True, check=True).stdout
         self.assertEqual(icon.strip(), 'WM_ICON_NAME(STRING) = "Tumblix"')
 
