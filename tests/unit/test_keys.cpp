@@ -1,0 +1,75 @@
+// Tuning keys: which key moves which offset, by how much, and what Shift does to W.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tumblix.h"
+
+namespace {
+
+struct offsets {
+    int bgoffx, bgoffy, armoffy, faceoffy, armw;
+    bool operator==(const offsets &o) const
+    {
+        return bgoffx == o.bgoffx && bgoffy == o.bgoffy && armoffy == o.armoffy &&
+               faceoffy == o.faceoffy && armw == o.armw;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const offsets &o)
+{
+    return os << "bgoffx " << o.bgoffx << ", bgoffy " << o.bgoffy << ", armoffy " << o.armoffy
+              << ", faceoffy " << o.faceoffy << ", armw " << o.armw;
+}
+
+std::vector<SDLKey> times(int n, SDLKey k) { return std::vector<SDLKey>(size_t(n), k); }
+
+TEST(keys, MoveTheirOwnOffsetByOnePixel)
+{
+    struct {
+        const char *name;
+        int mods;
+        std::vector<SDLKey> keys;
+        offsets want;
+    } cases[] = {
+        {"keypad 4: body left", KMOD_NONE, {SDLK_KP4}, {-1, 0, 0, 0, 0}},
+        {"keypad 6: body right", KMOD_NONE, {SDLK_KP6}, {1, 0, 0, 0, 0}},
+        {"keypad 8: body up", KMOD_NONE, {SDLK_KP8}, {0, -1, 0, 0, 0}},
+        {"keypad 2: body down", KMOD_NONE, {SDLK_KP2}, {0, 1, 0, 0, 0}},
+        {"keypad 9: arms up", KMOD_NONE, {SDLK_KP9}, {0, 0, -1, 0, 0}},
+        {"keypad 3: arms down", KMOD_NONE, {SDLK_KP3}, {0, 0, 1, 0, 0}},
+        {"keypad 7: face up", KMOD_NONE, {SDLK_KP7}, {0, 0, 0, -1, 0}},
+        {"keypad 1: face down", KMOD_NONE, {SDLK_KP1}, {0, 0, 0, 1, 0}},
+        {"three keypad 4 then keypad 6", KMOD_NONE, {SDLK_KP4, SDLK_KP4, SDLK_KP4, SDLK_KP6}, {-2, 0, 0, 0, 0}},
+        {"five W", KMOD_NONE, times(5, SDLK_w), {0, 0, 0, 0, -5}},
+        {"Shift+W with the left Shift", KMOD_LSHIFT, {SDLK_w}, {0, 0, 0, 0, 1}},
+        {"Shift+W with the right Shift", KMOD_RSHIFT, {SDLK_w}, {0, 0, 0, 0, 1}},
+        {"Shift+W with both", KMOD_SHIFT, {SDLK_w}, {0, 0, 0, 0, 1}},
+        {"Shift+W with Caps Lock on too", KMOD_LSHIFT | KMOD_CAPS, {SDLK_w}, {0, 0, 0, 0, 1}},
+        {"Caps Lock alone is not Shift", KMOD_CAPS, {SDLK_w}, {0, 0, 0, 0, -1}},
+        {"Num Lock alone is not Shift", KMOD_NUM, {SDLK_w}, {0, 0, 0, 0, -1}},
+        {"Control alone is not Shift", KMOD_CTRL, {SDLK_w}, {0, 0, 0, 0, -1}},
+        {"Alt alone is not Shift", KMOD_ALT, {SDLK_w}, {0, 0, 0, 0, -1}},
+        {"Shift leaves the keypad as it is", KMOD_LSHIFT | KMOD_NUM, {SDLK_KP4, SDLK_KP9, SDLK_KP1}, {-1, 0, -1, 1, 0}},
+        {"unbound keys do nothing", KMOD_NONE,
+         {SDLK_KP5, SDLK_KP0, SDLK_KP_ENTER, SDLK_KP_PERIOD, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,
+          SDLK_ESCAPE, SDLK_a, SDLK_q, SDLK_4, SDLK_6, SDLK_8, SDLK_2, SDLK_PRINT, SDLK_LSHIFT, SDLK_CAPSLOCK},
+         {0, 0, 0, 0, 0}},
+        {"a session of presses adds up", KMOD_NONE,
+         {SDLK_KP8, SDLK_KP8, SDLK_KP6, SDLK_KP3, SDLK_KP3, SDLK_KP3, SDLK_KP9, SDLK_KP7, SDLK_w, SDLK_w,
+          SDLK_KP2, SDLK_KP1, SDLK_KP1},
+         {1, -1, 2, 1, -2}},
+        {"offsets have no bound", KMOD_NONE, times(1000, SDLK_KP8), {0, -1000, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
+        SDL_SetModState(SDLMod(c.mods));
+        for (SDLKey k : c.keys)
+            tune_nana(k);
+        EXPECT_EQ((offsets{bgoffx, bgoffy, armoffy, faceoffy, armw}), c.want);
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
+}  // namespace
