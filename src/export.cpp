@@ -27,6 +27,8 @@ static int save_bmp(SDL_Surface *surface, const char *name)
         remove(tmp);
         return -1;
     }
+    static char frame_buf[1 << 16];  // a whole frame in one write
+    setvbuf(fp, frame_buf, _IOFBF, sizeof frame_buf);
     SDL_RWops *rw = SDL_RWFromFP(fp, 0);
     int rc = rw ? SDL_SaveBMP_RW(surface, rw, 0) : -1;
     if (rw)
