@@ -1,0 +1,53 @@
+"""The real program under valgrind's memcheck, in an X window: start-up, a few
+key presses, an export and a close. No memory error, and nothing definitely
+lost but in the X and SDL libraries named in valgrind.supp."""
+import os
+import stat
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness as H  # noqa: E402
+
+LOADED = "Loaded nanananananana!\n"
+SLOW = 120.0   # seconds: everything is some forty times slower under memcheck
+ERRORS = 99    # valgrind's exit status when it found an error
+
+
+class Memcheck(unittest.TestCase):
+    def test_play_tune_export_close(self):
+        with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
+            figure = H.fixture_figure()
+            body = H.write_figure(d, figure)
+            log = os.path.join(d, "valgrind.log")
+            # The harness runs $TUMBLIX_BIN: make it the program under valgrind.
+            wrapper = os.path.join(d, "tumblix-memcheck")
+            with open(wrapper, "w") as f:
+                f.write('#!/bin/sh\nexec valgrind --error-exitcode=%d --leak-check=full '
+                        '--show-leak-kinds=definite --errors-for-leak-kinds=definite '
+                        '--num-callers=40 --suppressions="%s" --log-file="%s" "%s" "$@"\n'
+                        % (ERRORS, os.environ["TUMBLIX_VALGRIND_SUPP"], log, H.binary()))
+            os.chmod(wrapper, stat.S_IRWXU)
+            os.environ["TUMBLIX_BIN"] = wrapper
+
+            with H.Tumblix([body], d, xvfb.display) as run:
+                run.wait_stderr(LOADED, timeout=SLOW)
+                run.find_window(timeout=SLOW)
+                run.keys("KP_4", "KP_8", "w", "KP_9", "KP_7", "Print")
+                run.wait_stderr(LOADED + H.saving_lines(), timeout=SLOW)
+                offsets = dict(bgoffx=-1, bgoffy=-1, armw=-1, armoffy=-1, faceoffy=-1)
+                frame0 = lambda: H.read_bmp(os.path.join(d, "out07.bmp"))[5]
+                H.wait_until(lambda: os.path.exists(os.path.join(d, "out00.bmp")), SLOW,
+                             what="out00.bmp")
+                self.assertEqual(H.diff(frame0(), H.compose(figure, 0, offsets)), "")
+                run.close()
+                status, err = run.wait(timeout=SLOW)
+            with open(log) as f:
+                report = f.read()
+            self.assertEqual((status, err), (0, LOADED + H.saving_lines()), report)
+            self.assertIn("ERROR SUMMARY: 0 errors", report)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
