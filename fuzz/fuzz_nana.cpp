@@ -13,6 +13,7 @@
 //   6-20    five tuning offsets, 3 bytes each, within +-reach
 //   21-24   size of the second target
 //   25-54   six synthetic layers: width, height (2 bytes each), colour
+//           (bit 0 opaque, 1 left half magenta, 2 made 32-bit, 3 long)
 //
 // Every pixel of both targets is checked against the picture the layers must
 // give; pixels where a layer loaded from a file shows are not checked.
@@ -266,9 +267,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SDL_Surface **slots[6] = {&legs[i], &arml[i], &armr[i], &bgnd, &face[i], &feet[i]};
     layer layers[6];
     for (int l = 0; l < 6; l++) {
-        const int w = int(c.word() % (max_side + 1));
-        const int h = int(c.word() % (max_side + 1));
+        int w = int(c.word() % (max_side + 1));
+        int h = int(c.word() % (max_side + 1));
         const unsigned colour = c.byte();
+        // A thin layer taller than an SDL_Rect can reach (SDL 1.2 makes no
+        // surface wider than 16383).
+        if (colour & 8) {
+            h = 65535 - h * 109;
+            w = 1 + w % 4;
+        }
         layer &ly = layers[l];
         ly = layer{};
         ly.opaque = colour & 1;

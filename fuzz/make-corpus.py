@@ -79,6 +79,11 @@ def main():
         "far-offsets": control(0, 0, "png", frame=-1, offsets=(999999, -1000000, 40000, -32800, 500000),
                                target=(300, 1), layers=[(300, 300, 1), (0, 0, 1), (1, 300, 3),
                                                         (300, 1, 5), (128, 128, 7), (129, 127, 1)]),
+        # Arms 32835 pixels long, their top at -32800, past the reach of an
+        # SDL_Rect: the bottom 35 rows show.
+        "long-arms": control(0, 0, "png", frame=2, offsets=(0, 0, -32800 - 64 + 32835 // 2, 0, 0),
+                             layers=[(9, 7, 1), (1, 300, 9), (2, 300, 11), (13, 13, 7), (7, 5, 1),
+                                     (11, 3, 3)]),
     }
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
