@@ -109,7 +109,8 @@ void setup()
 
 Uint32 get_pixel(SDL_Surface *s, int x, int y)
 {
-    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch
+                     + x * s->format->BytesPerPixel;
     Uint32 v = 0;
     memcpy(&v, p, s->format->BytesPerPixel);  // little-endian host
     return v;
@@ -154,7 +155,8 @@ void check_target(SDL_Surface *target, layer *layers, int count)
             Uint32 want = magenta;
             for (int k = count - 1; k >= 0; k--) {
                 const layer &l = layers[k];
-                if (!l.surface || x < l.x || x >= l.x + l.surface->w || y < l.y || y >= l.y + l.surface->h)
+                if (!l.surface || x < l.x || x >= l.x + l.surface->w || y < l.y
+                    || y >= l.y + l.surface->h)
                     continue;
                 if (l.file) {
                     known = false;

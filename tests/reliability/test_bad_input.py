@@ -163,57 +163,81 @@ def corrupt_crc(part, i):
 SMALL = body_picture(27, 41)
 LARGE = body_picture(300, 200)
 UNIFORM = [[(200, 40, 60)] * 24 for _ in range(32)]
+# Arms 65000 pixels tall, each row telling its place: raised 340 pixels, their
+# top is at -32776, past where an SDL_Rect can put it.
+TALL = [[[(40 + 4 * (y % 50), 90 + 10 * i, 200)] for y in range(65000)] for i in range(8)]
+RAISE = ("KP_9", "KP_5") * 340
+
+
+def tall_arms(d):
+    for i in range(8):
+        for part in ("arml", "armr"):
+            H.write_png(os.path.join(d, H.PATTERNS[part] % i), TALL[i])
+
+
+class Draws:
+    """What a run that loads must show: the fixture figure with parts
+    replaced, after keys, in every exported frame, each channel within
+    tolerance."""
+    def __init__(self, keys=(), offsets=None, tolerance=0, **parts):
+        self.parts, self.keys, self.tolerance = parts, keys, tolerance
+        self.offsets = dict(H.ZERO, **(offsets or {}))
+
 
 # (case, body file name, change to the figure's directory, exit status,
-#  stderr, picture the body must be drawn as or None, largest channel error).
-# A run that loads is played, exported once and closed.
+#  stderr, Draws or None). A run that loads is played, exported once, closed.
 CASES = [
-    ("zero-byte frame", "body.bmp", put("seq/leg-0.png", b""), 2, "Couldn't load legs\n", None, 0),
-    ("truncated PNG frame", "body.bmp", truncated("face", 4), 3, "Couldn't load face\n", None, 0),
+    ("zero-byte frame", "body.bmp", put("seq/leg-0.png", b""), 2, "Couldn't load legs\n", None),
+    ("truncated PNG frame", "body.bmp", truncated("face", 4), 3, "Couldn't load face\n", None),
     ("PNG frame with a wrong checksum", "body.bmp", corrupt_crc("arml", 2), 3,
-     "Couldn't load left arm\n", None, 0),
+     "Couldn't load left arm\n", None),
     ("text file named .png", "body.bmp", put("seq/arm-r-6.png", b"frame 6 of the right arm\n" * 9),
-     3, "Couldn't load right arm\n", None, 0),
+     3, "Couldn't load right arm\n", None),
     ("directory as a frame", "body.bmp", directory("seq/foot-7.png"), 4, "Couldn't load feet\n",
-     None, 0),
-    ("directory as the body", "body.bmp", directory("body.bmp"), 5, "", None, 0),
+     None),
+    ("directory as the body", "body.bmp", directory("body.bmp"), 5, "", None),
     ("symlink loop as a frame", "body.bmp", symlink_loop("seq/leg-5.png"), 2,
-     "Couldn't load legs\n", None, 0),
-    ("symlink loop as the body", "body.bmp", symlink_loop("body.bmp"), 5, "", None, 0),
+     "Couldn't load legs\n", None),
+    ("symlink loop as the body", "body.bmp", symlink_loop("body.bmp"), 5, "", None),
     # SDL refuses a surface that wide: the frame fails to load, at once.
     ("PNG frame claiming 30000 x 30000", "body.bmp", put("seq/foot-3.png", huge_png()), 4,
-     "Couldn't load feet\n", None, 0),
-    ("PNG body claiming 30000 x 30000", "body.png", put("body.png", huge_png()), 5, "", None, 0),
+     "Couldn't load feet\n", None),
+    ("PNG body claiming 30000 x 30000", "body.png", put("body.png", huge_png()), 5, "", None),
     # SDL_image 1.2's GIF reader crashes or hangs on these; a frame is read
     # by content, whatever its name.
     ("GIF frame with an empty picture", "body.bmp", put("seq/arm-l-0.png", gif(0, 1)), 3,
-     "Couldn't load left arm\n", None, 0),
+     "Couldn't load left arm\n", None),
     ("GIF frame 20000 pixels wide", "body.bmp", put("seq/grenade2-001.png", gif(20000, 1)), 3,
-     "Couldn't load face\n", None, 0),
+     "Couldn't load face\n", None),
     ("GIF frame with LZW code size 12", "body.bmp", put("seq/foot-0.png", gif(5, 240, 12)), 4,
-     "Couldn't load feet\n", None, 0),
-    ("GIF body with LZW code size 13", "body.gif", put("body.gif", gif(5, 240, 13)), 5, "", None, 0),
-    ("GIF body cut inside an extension", "body.gif", put("body.gif", gif(1, 1, cut_in_extension=True)),
-     5, "", None, 0),
+     "Couldn't load feet\n", None),
+    ("GIF body with LZW code size 13", "body.gif", put("body.gif", gif(5, 240, 13)), 5, "", None),
+    ("GIF body cut inside an extension", "body.gif",
+     put("body.gif", gif(1, 1, cut_in_extension=True)), 5, "", None),
     # Every lossless format the body may come in: loaded and drawn exactly.
-    ("BMP body", "body.bmp", put("body.bmp", H.bmp_bytes(SMALL)), 0, LOADED, SMALL, 0),
-    ("GIF body", "body.gif", put("body.gif", converted(SMALL, "gif")), 0, LOADED, SMALL, 0),
-    ("PNG body", "body.png", put("body.png", H.png_bytes(SMALL)), 0, LOADED, SMALL, 0),
-    ("PCX body", "body.pcx", put("body.pcx", converted(SMALL, "pcx")), 0, LOADED, SMALL, 0),
-    ("TGA body", "body.tga", put("body.tga", tga_bytes(SMALL)), 0, LOADED, SMALL, 0),
+    ("BMP body", "body.bmp", put("body.bmp", H.bmp_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
+    ("GIF body", "body.gif", put("body.gif", converted(SMALL, "gif")), 0, LOADED,
+     Draws(body=SMALL)),
+    ("PNG body", "body.png", put("body.png", H.png_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
+    ("PCX body", "body.pcx", put("body.pcx", converted(SMALL, "pcx")), 0, LOADED,
+     Draws(body=SMALL)),
+    ("TGA body", "body.tga", put("body.tga", tga_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
     ("run-length TGA body", "body.tga", put("body.tga", tga_bytes(SMALL, rle=True)), 0, LOADED,
-     SMALL, 0),
-    ("PPM body", "body.ppm", put("body.ppm", ppm_bytes(SMALL)), 0, LOADED, SMALL, 0),
-    ("ASCII PPM body", "body.ppm", put("body.ppm", ppm_ascii(SMALL)), 0, LOADED, SMALL, 0),
-    ("XPM body", "body.xpm", put("body.xpm", xpm_bytes(SMALL)), 0, LOADED, SMALL, 0),
+     Draws(body=SMALL)),
+    ("PPM body", "body.ppm", put("body.ppm", ppm_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
+    ("ASCII PPM body", "body.ppm", put("body.ppm", ppm_ascii(SMALL)), 0, LOADED, Draws(body=SMALL)),
+    ("XPM body", "body.xpm", put("body.xpm", xpm_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
     # SDL_image knows a handful of colour names, not ImageMagick's "magenta".
     ("XPM body naming its colours", "body.xpm", put("body.xpm", converted(SMALL, "xpm")), 5, "",
-     None, 0),
+     None),
     # JPEG is lossy: one colour, drawn within a few levels.
     ("JPEG body", "body.jpg", put("body.jpg", converted(UNIFORM, "jpg", "-quality", "100")), 0,
-     LOADED, UNIFORM, 6),
+     LOADED, Draws(body=UNIFORM, tolerance=6)),
+    # Cut off on every side.
     ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, LOADED,
-     LARGE, 0),
+     Draws(body=LARGE)),
+    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, LOADED,
+     Draws(keys=RAISE, offsets=dict(armoffy=-340), arml=TALL, armr=TALL)),
 ]
 
 
@@ -239,43 +263,37 @@ class BadInput(unittest.TestCase):
         cls.xvfb.stop()
 
     def test_table(self):
-        for name, body, change, status, stderr, picture, tolerance in CASES:
+        for name, body, change, status, stderr, draws in CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
                 H.write_figure(d, self.figure)
                 change(d)
                 with H.Tumblix([body], d, self.xvfb.display) as run:
-                    if picture is not None:
-                        self.export_and_close(run, d, picture, tolerance)
+                    if draws:
+                        self.export_and_close(run, d, draws)
                     try:
                         got_status, got_err = run.wait(timeout=HANG)
                     except subprocess.TimeoutExpired:
                         self.fail("no exit within %.0f s: hung, stderr %r" % (HANG, run.stderr))
-                if picture is not None:
+                if draws:
                     got_err = got_err.replace(H.saving_lines(), "", 1)
                 self.assertEqual((own_lines(got_err), got_status), (stderr, status))
 
-    def export_and_close(self, run, d, picture, tolerance):
-        """Exports the eight frames; each is the figure with this body."""
+    def export_and_close(self, run, d, draws):
+        """Exports the eight frames after the keys; checks each."""
         run.wait_stderr(LOADED, timeout=HANG)
         run.find_window()
         before = H.file_id(os.path.join(d, "out00.bmp"))
-        run.keys("Print")
+        run.keys(*draws.keys, "Print")
         run.wait_stderr(LOADED + H.saving_lines())
         H.wait_replaced(os.path.join(d, "out00.bmp"), before)
-        figure = dict(self.figure, body=picture)
+        figure = dict(self.figure, **draws.parts)
         for n in range(8):
             got = H.read_bmp(os.path.join(d, "out%02d.bmp" % n))[5]
-            want = H.compose(figure, 7 - n)
-            if tolerance:
-                self.assertLessEqual(worst(got, want), tolerance, "out%02d.bmp" % n)
+            want = H.compose(figure, 7 - n, draws.offsets)
+            if draws.tolerance:
+                self.assertLessEqual(worst(got, want), draws.tolerance, "out%02d.bmp" % n)
             else:
                 self.assertEqual(H.diff(got, want), "", "out%02d.bmp" % n)
-        if picture is LARGE:
-            # Cut off on both sides: the body reaches every edge of frame 2.
-            got = H.read_bmp(os.path.join(d, "out05.bmp"))[5]
-            edges = [got[64][0], got[64][H.WIN - 1], got[0][64], got[H.WIN - 1][64]]
-            self.assertEqual(edges, [LARGE[100 - 64 + 64][150 - 64], LARGE[100][150 + 63],
-                                     LARGE[100 - 64][150], LARGE[100 + 63][150]])
         run.close()
 
 
