@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include <SDL/SDL_image.h>
-
 #include "config.h"
 
-// Defined by the program's main module, which this does not link.
+// The program keeps its window beside main, which this does not link.
 SDL_Surface *screen;
-SDL_Surface *bgnd;
 
 static double now_ms()
 {
@@ -35,7 +32,7 @@ int main(int argc, char *argv[])
     }
     const double t1 = now_ms();
     int status = 0;
-    bgnd = key_image(IMG_Load(argv[1]));
+    bgnd = key_image(load_image(argv[1]));
     if (!bgnd || load_nana(legs, legs_pattern, 0, 7) || load_nana(face, face_pattern, 0, 7) ||
         load_nana(arml, arml_pattern, 0, 7) || load_nana(armr, armr_pattern, 0, 7) ||
         load_nana(feet, feet_pattern, 0, 7)) {

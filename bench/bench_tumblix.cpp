@@ -4,16 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include <SDL/SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "config.h"
 
-// Defined by the program's main module, which a benchmark does not link.
+// The program keeps its window beside main, which a benchmark does not link.
 SDL_Surface *screen;
-SDL_Surface *bgnd;
 
 static std::string figure = TUMBLIX_FIGURE;
 static std::string outdir;  // made under $TMPDIR, or /tmp
@@ -23,7 +21,7 @@ static std::string outdir;  // made under $TMPDIR, or /tmp
 static int load_figure(SDL_Surface *&body, sequence &l, sequence &fa, sequence &al,
                        sequence &ar, sequence &fe)
 {
-    body = key_image(IMG_Load("bgnd.bmp"));
+    body = key_image(load_image("bgnd.bmp"));
     if (!body)
         return -1;
     if (load_nana(l, legs_pattern, 0, 7) || load_nana(fa, face_pattern, 0, 7) ||

@@ -31,9 +31,8 @@
 
 #include "tumblix.h"
 
-// Defined by main's module in the program.
+// The program keeps its window beside main, which the fuzzer does not link.
 SDL_Surface *screen;
-SDL_Surface *bgnd;
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 int bgoffx, bgoffy, armoffy, faceoffy, armw;
 
-// Positions beyond what an SDL_Rect holds stay beyond the edge instead of
-// wrapping round into view.
+// A centred position fits an SDL_Rect for any surface SDL can make; the
+// clamp keeps anything larger from wrapping round into view.
 static Sint16 clamp16(int v)
 {
     return Sint16(std::clamp(v, -32768, 32767));
@@ -24,9 +24,28 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
 {
     SDL_Rect rect;
     rect_center(dst, &rect, src->w, src->h);
-    rect.x = clamp16(rect.x + dx);
-    rect.y = clamp16(rect.y + dy);
-    return SDL_UpperBlit(src, nullptr, dst, &rect);
+    int x = rect.x + dx;
+    int y = rect.y + dy;
+    // A layer wholly outside draws nothing; a clamped position would let an
+    // image over 32768 pixels reach back into view.
+    if (x >= dst->w || y >= dst->h || x + src->w <= 0 || y + src->h <= 0)
+        return 0;
+    // Only such an image can start before -32768 and still show: its source
+    // then starts where the target's reach begins.
+    SDL_Rect from = {0, 0, Uint16(src->w), Uint16(src->h)};
+    if (x < -32768) {
+        from.x = Sint16(-32768 - x);
+        from.w = Uint16(src->w - from.x);
+        x = -32768;
+    }
+    if (y < -32768) {
+        from.y = Sint16(-32768 - y);
+        from.h = Uint16(src->h - from.y);
+        y = -32768;
+    }
+    rect.x = Sint16(x);
+    rect.y = Sint16(y);
+    return SDL_UpperBlit(src, &from, dst, &rect);
 }
 
 void blit_nana(SDL_Surface *dst, int frame)

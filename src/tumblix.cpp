@@ -1,12 +1,9 @@
 // tumblix: plays an eight-frame figure composed from body parts, tunes and exports it.
 #include <cstdio>
 
-#include <SDL/SDL_image.h>
-
 #include "config.h"
 
 SDL_Surface *screen;
-SDL_Surface *bgnd;
 
 // Loading order, with what a failure prints and the status it ends the run with.
 struct seqload {
@@ -50,7 +47,7 @@ static int start_nana(const char *body)
     if (!screen)
         return 1;
     SDL_WM_SetCaption(win_title, win_title);
-    bgnd = key_image(IMG_Load(body));
+    bgnd = key_image(load_image(body));
     if (!bgnd)
         return 5;
     const int status = load_sequences();

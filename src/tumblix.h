@@ -7,15 +7,18 @@
 // One sprite sequence: slot i holds frame i, null until loaded.
 using sequence = std::array<SDL_Surface *, 8>;
 
-// tumblix.cpp
+// tumblix.cpp: the window
 extern SDL_Surface *screen;
-extern SDL_Surface *bgnd;
 
-// nana.cpp: the five sprite sequences
+// image.cpp: reading an image file into a keyed display-format surface
+SDL_Surface *load_image(const char *path);
+SDL_Surface *key_image(SDL_Surface *loaded);
+
+// nana.cpp: the body image and the five sprite sequences
+extern SDL_Surface *bgnd;
 extern sequence legs, face, arml, armr, feet;
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
-SDL_Surface *key_image(SDL_Surface *loaded);
 
 // blit.cpp: the frame composer and the tuning offsets it reads
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;

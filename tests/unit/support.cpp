@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <ostream>
 
-// The program defines these beside main, which the tests do not link; weak,
-// so that a definition moved into the library takes over without a clash.
-__attribute__((weak)) SDL_Surface *screen;
-__attribute__((weak)) SDL_Surface *bgnd;
+// The program keeps its window beside main, which the tests do not link.
+SDL_Surface *screen;
 
 std::ostream &operator<<(std::ostream &os, const rgb &c)
 {
