@@ -10,6 +10,7 @@ import select
 import shutil
 import struct
 import subprocess
+import tempfile
 import threading
 import time
 import zlib
@@ -73,6 +74,17 @@ def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
 
 # ---------------------------------------------------------------- X server
 
+def stop_process(proc):
+    """SIGTERM, then SIGKILL if it has not ended within 5 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 class Xvfb:
     """An Xvfb of its own on a free display, chosen by the server (-displayfd).
 
@@ -118,13 +130,7 @@ class Xvfb:
         return env
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
 
     def __enter__(self):
         return self
@@ -293,13 +299,7 @@ class Tumblix:
 
     def stop(self):
         """Ends the run if a test left it running (SIGTERM: SDL posts its quit)."""
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         self._reader.join(5)
         self.proc.stderr.close()
 
@@ -308,6 +308,23 @@ class Tumblix:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+def play_fixture(test, **kwargs):
+    """Starts a private Xvfb and the program on the fixture figure in a fresh
+    directory, until it has loaded and shown its window; the test's cleanups
+    undo it all. Sets test.xvfb, test.dir, test.figure and test.run_."""
+    test.xvfb = Xvfb()
+    test.addCleanup(test.xvfb.stop)
+    tmp = tempfile.TemporaryDirectory()
+    test.addCleanup(tmp.cleanup)
+    test.dir = tmp.name
+    test.figure = fixture_figure()
+    body = write_figure(test.dir, test.figure)
+    test.run_ = Tumblix([body], test.dir, test.xvfb.display, **kwargs)
+    test.addCleanup(test.run_.stop)
+    test.run_.wait_stderr("Loaded nanananananana!\n")
+    test.run_.find_window()
 
 
 def file_id(path):

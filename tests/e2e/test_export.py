@@ -1,7 +1,6 @@
 """Tuning keys and Print Screen, end to end: real key presses move the parts,
 the eight exported BMP files hold exactly the frames those offsets give."""
 import os
-import tempfile
 import unittest
 
 import harness as H
@@ -11,17 +10,7 @@ LOADED = "Loaded nanananananana!\n"
 
 class Export(unittest.TestCase):
     def setUp(self):
-        self.xvfb = H.Xvfb()
-        self.addCleanup(self.xvfb.stop)
-        tmp = tempfile.TemporaryDirectory()
-        self.addCleanup(tmp.cleanup)
-        self.dir = tmp.name
-        self.figure = H.fixture_figure()
-        body = H.write_figure(self.dir, self.figure)
-        self.run_ = H.Tumblix([body], self.dir, self.xvfb.display)
-        self.addCleanup(self.run_.stop)
-        self.run_.wait_stderr(LOADED)
-        self.run_.find_window()
+        H.play_fixture(self)
         self.exports = 0
 
     def export(self, *keys, held=None, then=()):

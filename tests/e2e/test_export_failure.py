@@ -4,7 +4,6 @@ program playing on."""
 import os
 import resource
 import signal
-import tempfile
 import unittest
 
 import harness as H
@@ -21,17 +20,7 @@ def ignore_sigxfsz():
 
 class ExportFailure(unittest.TestCase):
     def setUp(self):
-        self.xvfb = H.Xvfb()
-        self.addCleanup(self.xvfb.stop)
-        tmp = tempfile.TemporaryDirectory()
-        self.addCleanup(tmp.cleanup)
-        self.dir = tmp.name
-        self.figure = H.fixture_figure()
-        body = H.write_figure(self.dir, self.figure)
-        self.run_ = H.Tumblix([body], self.dir, self.xvfb.display, preexec_fn=ignore_sigxfsz)
-        self.addCleanup(self.run_.stop)
-        self.run_.wait_stderr(LOADED)
-        self.run_.find_window()
+        H.play_fixture(self, preexec_fn=ignore_sigxfsz)
         self.expected_err = LOADED
 
     def export(self, *keys, failed=()):

@@ -4,7 +4,6 @@ lost, no temporary file is left, and the program plays on and ends normally."""
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -41,17 +40,7 @@ def unlock(directory):
 
 class ExportFaults(unittest.TestCase):
     def setUp(self):
-        self.xvfb = H.Xvfb()
-        self.addCleanup(self.xvfb.stop)
-        tmp = tempfile.TemporaryDirectory()
-        self.addCleanup(tmp.cleanup)
-        self.dir = tmp.name
-        self.figure = H.fixture_figure()
-        body = H.write_figure(self.dir, self.figure)
-        self.run_ = H.Tumblix([body], self.dir, self.xvfb.display)
-        self.addCleanup(self.run_.stop)
-        self.run_.wait_stderr(LOADED)
-        self.run_.find_window()
+        H.play_fixture(self)
         self.expected_err = LOADED
 
     def path(self, name):
