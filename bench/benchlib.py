@@ -3,7 +3,6 @@ reports itself ready, and reading a process's costs from /proc."""
 
 import os
 import select
-import signal
 import subprocess
 import sys
 import time
@@ -11,6 +10,9 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIGURE = os.path.join(REPO, "examples", "figure")
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
+from harness import Xvfb, stop_process  # noqa: E402
 
 
 def machine():
@@ -27,33 +29,13 @@ def machine():
 
 def start_xvfb():
     """A private Xvfb on a free display; (process, DISPLAY value)."""
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "320x240x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    deadline = time.monotonic() + 15
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([r], [], [], max(0, deadline - time.monotonic()))
-        chunk = os.read(r, 16) if ready else b""
-        if not chunk:
-            stop(xvfb)
-            sys.exit("Xvfb did not start")
-        number += chunk
-    os.close(r)
-    return xvfb, ":" + number.decode().strip()
+    server = Xvfb()
+    return server.proc, server.display
 
 
-def stop(proc, sig=signal.SIGTERM):
+def stop(proc):
     """Ends a process this script started, by its pid; its exit status."""
-    if proc.poll() is None:
-        proc.send_signal(sig)
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    stop_process(proc)
     return proc.returncode
 
 
