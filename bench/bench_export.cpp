@@ -1,8 +1,8 @@
 // Loads a figure the way tumblix does and exports its eight frames once, timing
 // each phase: the program's own loading and export code without its window.
 // Usage: bench_export bgnd.bmp   (seq/ in, out00.bmp..out07.bmp out of the working directory)
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "config.h"
 
@@ -11,9 +11,8 @@ SDL_Surface *screen;
 
 static double now_ms()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    using ms = std::chrono::duration<double, std::milli>;
+    return ms(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int main(int argc, char *argv[])
