@@ -74,6 +74,14 @@ def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
 
 # ---------------------------------------------------------------- X server
 
+LOADED = "Loaded nanananananana!\n"
+
+
+def own_lines(text):
+    """stderr without libpng's own complaints about a damaged file."""
+    return "".join(line for line in text.splitlines(True) if not line.startswith("libpng"))
+
+
 def stop_process(proc):
     """SIGTERM, then SIGKILL if it has not ended within 5 s."""
     if proc.poll() is None:
@@ -323,7 +331,7 @@ def play_fixture(test, **kwargs):
     body = write_figure(test.dir, test.figure)
     test.run_ = Tumblix([body], test.dir, test.xvfb.display, **kwargs)
     test.addCleanup(test.run_.stop)
-    test.run_.wait_stderr("Loaded nanananananana!\n")
+    test.run_.wait_stderr(LOADED)
     test.run_.find_window()
 
 

@@ -5,8 +5,6 @@ import unittest
 
 import harness as H
 
-LOADED = "Loaded nanananananana!\n"
-
 
 class Export(unittest.TestCase):
     def setUp(self):
@@ -27,7 +25,7 @@ class Export(unittest.TestCase):
         run.keys(*then, "Print")
         self.exports += 1
         self.assertEqual(run.wait_stderr(H.saving_lines() * self.exports),
-                         LOADED + H.saving_lines() * self.exports)
+                         H.LOADED + H.saving_lines() * self.exports)
         H.wait_replaced(last, before)
         if held:
             run.keyup(held)

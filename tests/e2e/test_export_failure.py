@@ -8,7 +8,6 @@ import unittest
 
 import harness as H
 
-LOADED = "Loaded nanananananana!\n"
 NAMES = ["out%02d.bmp" % n for n in range(8)]
 
 
@@ -21,7 +20,7 @@ def ignore_sigxfsz():
 class ExportFailure(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self, preexec_fn=ignore_sigxfsz)
-        self.expected_err = LOADED
+        self.expected_err = H.LOADED
 
     def export(self, *keys, failed=()):
         """Presses keys then Print; checks the export's lines, with a

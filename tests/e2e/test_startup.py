@@ -58,11 +58,6 @@ CASES = [
 ]
 
 
-def own_lines(text):
-    """stderr without libpng's own complaints about a damaged file."""
-    return "".join(line for line in text.splitlines(True) if not line.startswith("libpng"))
-
-
 class StartupFailures(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -83,7 +78,7 @@ class StartupFailures(unittest.TestCase):
                 display = self.xvfb.display if display == "x" else display
                 with H.Tumblix(args, d, display) as run:
                     got_status, got_err = run.wait()
-                self.assertEqual((own_lines(got_err), got_status), (stderr, status))
+                self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
 
 
 if __name__ == "__main__":

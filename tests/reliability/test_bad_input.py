@@ -14,7 +14,6 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
 
-LOADED = "Loaded nanananananana!\n"
 HANG = 15.0   # seconds; a start-up that takes longer is taken as hung
 
 
@@ -215,35 +214,30 @@ CASES = [
     ("GIF body cut inside an extension", "body.gif",
      put("body.gif", gif(1, 1, cut_in_extension=True)), 5, "", None),
     # Every lossless format the body may come in: loaded and drawn exactly.
-    ("BMP body", "body.bmp", put("body.bmp", H.bmp_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
-    ("GIF body", "body.gif", put("body.gif", converted(SMALL, "gif")), 0, LOADED,
+    ("BMP body", "body.bmp", put("body.bmp", H.bmp_bytes(SMALL)), 0, H.LOADED, Draws(body=SMALL)),
+    ("GIF body", "body.gif", put("body.gif", converted(SMALL, "gif")), 0, H.LOADED,
      Draws(body=SMALL)),
-    ("PNG body", "body.png", put("body.png", H.png_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
-    ("PCX body", "body.pcx", put("body.pcx", converted(SMALL, "pcx")), 0, LOADED,
+    ("PNG body", "body.png", put("body.png", H.png_bytes(SMALL)), 0, H.LOADED, Draws(body=SMALL)),
+    ("PCX body", "body.pcx", put("body.pcx", converted(SMALL, "pcx")), 0, H.LOADED,
      Draws(body=SMALL)),
-    ("TGA body", "body.tga", put("body.tga", tga_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
-    ("run-length TGA body", "body.tga", put("body.tga", tga_bytes(SMALL, rle=True)), 0, LOADED,
+    ("TGA body", "body.tga", put("body.tga", tga_bytes(SMALL)), 0, H.LOADED, Draws(body=SMALL)),
+    ("run-length TGA body", "body.tga", put("body.tga", tga_bytes(SMALL, rle=True)), 0, H.LOADED,
      Draws(body=SMALL)),
-    ("PPM body", "body.ppm", put("body.ppm", ppm_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
-    ("ASCII PPM body", "body.ppm", put("body.ppm", ppm_ascii(SMALL)), 0, LOADED, Draws(body=SMALL)),
-    ("XPM body", "body.xpm", put("body.xpm", xpm_bytes(SMALL)), 0, LOADED, Draws(body=SMALL)),
+    ("PPM body", "body.ppm", put("body.ppm", ppm_bytes(SMALL)), 0, H.LOADED, Draws(body=SMALL)),
+    ("ASCII PPM body", "body.ppm", put("body.ppm", ppm_ascii(SMALL)), 0, H.LOADED, Draws(body=SMALL)),
+    ("XPM body", "body.xpm", put("body.xpm", xpm_bytes(SMALL)), 0, H.LOADED, Draws(body=SMALL)),
     # SDL_image knows a handful of colour names, not ImageMagick's "magenta".
     ("XPM body naming its colours", "body.xpm", put("body.xpm", converted(SMALL, "xpm")), 5, "",
      None),
     # JPEG is lossy: one colour, drawn within a few levels.
     ("JPEG body", "body.jpg", put("body.jpg", converted(UNIFORM, "jpg", "-quality", "100")), 0,
-     LOADED, Draws(body=UNIFORM, tolerance=6)),
+     H.LOADED, Draws(body=UNIFORM, tolerance=6)),
     # Cut off on every side.
-    ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, LOADED,
+    ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, H.LOADED,
      Draws(body=LARGE)),
-    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, LOADED,
+    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, H.LOADED,
      Draws(keys=RAISE, offsets=dict(armoffy=-340), arml=TALL, armr=TALL)),
 ]
-
-
-def own_lines(text):
-    """stderr without libpng's own complaints about a damaged file."""
-    return "".join(line for line in text.splitlines(True) if not line.startswith("libpng"))
 
 
 def worst(got, want):
@@ -276,15 +270,15 @@ class BadInput(unittest.TestCase):
                         self.fail("no exit within %.0f s: hung, stderr %r" % (HANG, run.stderr))
                 if draws:
                     got_err = got_err.replace(H.saving_lines(), "", 1)
-                self.assertEqual((own_lines(got_err), got_status), (stderr, status))
+                self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
 
     def export_and_close(self, run, d, draws):
         """Exports the eight frames after the keys; checks each."""
-        run.wait_stderr(LOADED, timeout=HANG)
+        run.wait_stderr(H.LOADED, timeout=HANG)
         run.find_window()
         before = H.file_id(os.path.join(d, "out00.bmp"))
         run.keys(*draws.keys, "Print")
-        run.wait_stderr(LOADED + H.saving_lines())
+        run.wait_stderr(H.LOADED + H.saving_lines())
         H.wait_replaced(os.path.join(d, "out00.bmp"), before)
         figure = dict(self.figure, **draws.parts)
         for n in range(8):

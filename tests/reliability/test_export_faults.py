@@ -9,7 +9,6 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
 
-LOADED = "Loaded nanananananana!\n"
 NAMES = ["out%02d.bmp" % n for n in range(8)]
 
 
@@ -41,7 +40,7 @@ def unlock(directory):
 class ExportFaults(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self)
-        self.expected_err = LOADED
+        self.expected_err = H.LOADED
 
     def path(self, name):
         return os.path.join(self.dir, name)

@@ -11,7 +11,6 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
 
-LOADED = "Loaded nanananananana!\n"
 DURATION = 60.0          # seconds of playing
 EXPORTS_AT = (0.0, 30.0, DURATION)
 ALLOWED_GROWTH = 1024    # KiB
@@ -37,11 +36,11 @@ class Soak(unittest.TestCase):
             figure = H.fixture_figure()
             body = H.write_figure(d, figure)
             with H.Tumblix([body], d, xvfb.display) as run:
-                run.wait_stderr(LOADED)
+                run.wait_stderr(H.LOADED)
                 run.find_window()
                 pid = run.proc.pid
                 offsets = dict(H.ZERO)
-                expected_err = LOADED
+                expected_err = H.LOADED
                 samples = []
                 start = time.monotonic()
                 presses = 0

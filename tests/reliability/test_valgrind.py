@@ -10,7 +10,6 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
 
-LOADED = "Loaded nanananananana!\n"
 SLOW = 120.0   # seconds: everything is some forty times slower under memcheck
 ERRORS = 99    # valgrind's exit status when it found an error
 
@@ -32,10 +31,10 @@ class Memcheck(unittest.TestCase):
             os.environ["TUMBLIX_BIN"] = wrapper
 
             with H.Tumblix([body], d, xvfb.display) as run:
-                run.wait_stderr(LOADED, timeout=SLOW)
+                run.wait_stderr(H.LOADED, timeout=SLOW)
                 run.find_window(timeout=SLOW)
                 run.keys("KP_4", "KP_8", "w", "KP_9", "KP_7", "Print")
-                run.wait_stderr(LOADED + H.saving_lines(), timeout=SLOW)
+                run.wait_stderr(H.LOADED + H.saving_lines(), timeout=SLOW)
                 offsets = dict(bgoffx=-1, bgoffy=-1, armw=-1, armoffy=-1, faceoffy=-1)
                 frame0 = lambda: H.read_bmp(os.path.join(d, "out07.bmp"))[5]
                 H.wait_until(lambda: os.path.exists(os.path.join(d, "out00.bmp")), SLOW,
@@ -45,7 +44,7 @@ class Memcheck(unittest.TestCase):
                 status, err = run.wait(timeout=SLOW)
             with open(log) as f:
                 report = f.read()
-            self.assertEqual((status, err), (0, LOADED + H.saving_lines()), report)
+            self.assertEqual((status, err), (0, H.LOADED + H.saving_lines()), report)
             self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 
