@@ -6,9 +6,6 @@
 
 #include "config.h"
 
-// The program keeps its window beside main, which this does not link.
-SDL_Surface *screen;
-
 static double now_ms()
 {
     using ms = std::chrono::duration<double, std::milli>;
@@ -24,17 +21,14 @@ int main(int argc, char *argv[])
     const double t0 = now_ms();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
-    screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
+    SDL_Surface *screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
     if (!screen) {
         SDL_Quit();
         return 1;
     }
     const double t1 = now_ms();
     int status = 0;
-    bgnd = key_image(load_image(argv[1]));
-    if (!bgnd || load_nana(legs, legs_pattern, 0, 7) || load_nana(face, face_pattern, 0, 7) ||
-        load_nana(arml, arml_pattern, 0, 7) || load_nana(armr, armr_pattern, 0, 7) ||
-        load_nana(feet, feet_pattern, 0, 7)) {
+    if (load_figure(argv[1]) != 0) {
         fprintf(stderr, "Couldn't load the figure\n");
         status = 2;
     }
@@ -43,9 +37,8 @@ int main(int argc, char *argv[])
         save_nana();
     const double t3 = now_ms();
     const int bpp = screen->format->BitsPerPixel;  // the screen goes with SDL_Quit
-    for (sequence *s : {&legs, &face, &arml, &armr, &feet})
-        free_nana(*s, 8);
-    SDL_FreeSurface(bgnd);
+    if (status == 0)
+        free_figure();
     SDL_Quit();
     if (status == 0)
         printf("init %.3f ms, load %.3f ms, export %.3f ms, %d bpp\n", t1 - t0, t2 - t1, t3 - t2, bpp);

@@ -10,39 +10,13 @@
 
 #include "config.h"
 
-// The program keeps its window beside main, which a benchmark does not link.
-SDL_Surface *screen;
-
 static std::string figure = TUMBLIX_FIGURE;
 static std::string outdir;  // made under $TMPDIR, or /tmp
-
-// The body image and the five sequences, loaded and keyed the way the program
-// loads them, in its order; 0, or -1 when something is missing.
-static int load_figure(SDL_Surface *&body, sequence &l, sequence &fa, sequence &al,
-                       sequence &ar, sequence &fe)
-{
-    body = key_image(load_image("bgnd.bmp"));
-    if (!body)
-        return -1;
-    if (load_nana(l, legs_pattern, 0, 7) || load_nana(fa, face_pattern, 0, 7) ||
-        load_nana(al, arml_pattern, 0, 7) || load_nana(ar, armr_pattern, 0, 7) ||
-        load_nana(fe, feet_pattern, 0, 7))
-        return -1;
-    return 0;
-}
-
-static void free_figure(SDL_Surface *body, sequence &l, sequence &fa, sequence &al,
-                        sequence &ar, sequence &fe)
-{
-    for (sequence *s : {&l, &fa, &al, &ar, &fe})
-        free_nana(*s, 8);
-    SDL_FreeSurface(body);
-}
 
 // One frame as the window gets it.
 static void BM_compose(benchmark::State &state)
 {
-    SDL_Surface *dst = SDL_DisplayFormat(SDL_GetVideoSurface());
+    SDL_Surface *dst = new_frame();
     int frame = 0;
     for (auto _ : state) {
         blit_nana(dst, frame++);
@@ -57,7 +31,7 @@ BENCHMARK(BM_compose);
 // the composer adds.
 static void BM_compose_bare_sdl(benchmark::State &state)
 {
-    SDL_Surface *dst = SDL_DisplayFormat(SDL_GetVideoSurface());
+    SDL_Surface *dst = new_frame();
     const Uint32 magenta = SDL_MapRGB(dst->format, 255, 0, 255);
     struct layer {
         SDL_Surface *src;
@@ -90,7 +64,7 @@ BENCHMARK(BM_compose_bare_sdl);
 // without the file system.
 static void BM_encode_bmp(benchmark::State &state)
 {
-    SDL_Surface *dst = SDL_DisplayFormat(SDL_GetVideoSurface());
+    SDL_Surface *dst = new_frame();
     blit_nana(dst, 0);
     static char buf[128 * 128 * 4 + 1024];
     for (auto _ : state) {
@@ -124,23 +98,25 @@ static void BM_export(benchmark::State &state)
 BENCHMARK(BM_export)->Unit(benchmark::kMicrosecond);
 
 // Start-up's share of the work: the body image and the forty frames read,
-// converted and keyed, then freed again.
+// converted and keyed, then freed again; the figure the other benchmarks
+// draw is loaded again at the end.
 static void BM_load(benchmark::State &state)
 {
     if (chdir(figure.c_str()) != 0) {
         state.SkipWithError("no figure directory");
         return;
     }
+    free_figure();
     for (auto _ : state) {
-        SDL_Surface *body = nullptr;
-        sequence l{}, fa{}, al{}, ar{}, fe{};
-        const int rc = load_figure(body, l, fa, al, ar, fe);
-        free_figure(body, l, fa, al, ar, fe);
+        const int rc = load_figure("bgnd.bmp");
+        if (rc == 0)
+            free_figure();
         if (rc != 0) {
             state.SkipWithError("figure failed to load");
             break;
         }
     }
+    load_figure("bgnd.bmp");
     state.SetItemsProcessed(state.iterations() * 41);
 }
 BENCHMARK(BM_load)->Unit(benchmark::kMicrosecond);
@@ -164,9 +140,10 @@ int main(int argc, char **argv)
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
     int status = 1;
+    bool loaded = false;
     if (!SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT))
         fprintf(stderr, "Couldn't open the dummy display\n");
-    else if (chdir(figure.c_str()) != 0 || load_figure(bgnd, legs, face, arml, armr, feet) != 0)
+    else if (chdir(figure.c_str()) != 0 || !(loaded = load_figure("bgnd.bmp") == 0))
         fprintf(stderr, "Couldn't load the figure in %s\n", figure.c_str());
     else if (!make_outdir())
         fprintf(stderr, "Couldn't make a directory for the export\n");
@@ -180,7 +157,8 @@ int main(int argc, char **argv)
         rmdir(outdir.c_str());
         status = 0;
     }
-    free_figure(bgnd, legs, face, arml, armr, feet);
+    if (loaded)
+        free_figure();
     SDL_Quit();
     benchmark::Shutdown();
     return status;

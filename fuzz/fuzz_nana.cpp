@@ -31,8 +31,7 @@
 
 #include "tumblix.h"
 
-// The program keeps its window beside main, which the fuzzer does not link.
-SDL_Surface *screen;
+static SDL_Surface *screen;  // the dummy window's surface
 
 namespace {
 
@@ -121,7 +120,7 @@ Uint32 pixel_mask(SDL_Surface *s)
 }
 
 // A solid sprite, optionally magenta on its left half, converted and keyed by
-// the program's own key_image.
+// the program's own keyed_copy.
 SDL_Surface *make_sprite(int w, int h, const layer &l, bool deep)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, deep ? 32 : 24,
@@ -134,7 +133,9 @@ SDL_Surface *make_sprite(int w, int h, const layer &l, bool deep)
         SDL_Rect half = {0, 0, Uint16(w / 2), Uint16(h)};
         SDL_FillRect(s, &half, magenta);
     }
-    return key_image(s);
+    SDL_Surface *keyed = keyed_copy(s);
+    SDL_FreeSurface(s);
+    return keyed;
 }
 
 void place(layer &l, SDL_Surface *target, int dx, int dy)

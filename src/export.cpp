@@ -46,7 +46,7 @@ static int save_bmp(SDL_Surface *surface, const char *name)
 
 void save_nana()
 {
-    SDL_Surface *scratch = SDL_DisplayFormat(SDL_GetVideoSurface());
+    SDL_Surface *scratch = new_frame();
     if (!scratch) {
         fprintf(stderr, "Couldn't export frames\n");
         return;

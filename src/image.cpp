@@ -1,22 +1,49 @@
-// Image loading: files read through SDL_image, guarded, converted and keyed.
+// Image loading: files read through SDL_image, guarded, converted to the
+// format frames are composed in, and keyed.
+#include <cerrno>
 #include <cstring>
 
 #include <SDL/SDL_image.h>
+#include <sys/stat.h>
 
 #include "config.h"
 
-// Converts a freshly loaded image to the display format, frees the original
-// and keys magenta; null when there was nothing to convert or conversion failed.
-SDL_Surface *key_image(SDL_Surface *loaded)
+static const char *load_error_text = "";
+
+const char *image_error()
 {
-    if (!loaded)
-        return nullptr;
-    SDL_Surface *converted = SDL_DisplayFormat(loaded);
-    SDL_FreeSurface(loaded);
-    if (converted)
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY,
-                        SDL_MapRGB(converted->format, key_r, key_g, key_b));
-    return converted;
+    return load_error_text;
+}
+
+// Below 24 bits the display would round every colour (magenta becomes 248, 0,
+// 248 at 16), so frames are composed in full colour and only the window shows
+// less.
+static SDL_PixelFormat full_colour = {
+    nullptr, 32, 4, 0, 0, 0, 8, 16, 8, 0, 0,
+    0xff0000, 0x00ff00, 0x0000ff, 0, 0, 255,
+};
+
+static const SDL_PixelFormat *frame_format()
+{
+    const SDL_PixelFormat *display = SDL_GetVideoSurface()->format;
+    return display->BitsPerPixel >= 24 ? display : &full_colour;
+}
+
+SDL_Surface *new_frame()
+{
+    const SDL_PixelFormat *f = frame_format();
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, win_w, win_h, f->BitsPerPixel,
+                                f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}
+
+SDL_Surface *keyed_copy(SDL_Surface *image)
+{
+    SDL_Surface *copy = frame_format() == &full_colour
+                            ? SDL_ConvertSurface(image, &full_colour, SDL_SWSURFACE)
+                            : SDL_DisplayFormat(image);
+    if (copy)
+        SDL_SetColorKey(copy, SDL_SRCCOLORKEY, SDL_MapRGB(copy->format, key_r, key_g, key_b));
+    return copy;
 }
 
 // Skips GIF data sub-blocks up to the empty one that ends them; false when
@@ -85,19 +112,69 @@ static bool bad_gif(SDL_RWops *rw)
     return false;
 }
 
+// What stops a path from being read as a file, in plain words; null if nothing.
+static const char *unreadable(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "no such file"
+               : errno == EACCES                   ? "permission denied"
+                                                   : "can't be opened";
+    if (S_ISDIR(st.st_mode))
+        return "a folder, not a file";
+    return nullptr;
+}
+
+// Whether SDL_image recognises the data as one of its formats (TGA has no
+// signature: its name's extension is all there is).
+static bool looks_like_image(SDL_RWops *rw, const char *ext)
+{
+    if (ext && strcasecmp(ext, "tga") == 0)
+        return true;
+    return IMG_isBMP(rw) || IMG_isGIF(rw) || IMG_isJPG(rw) || IMG_isLBM(rw) || IMG_isPCX(rw)
+           || IMG_isPNG(rw) || IMG_isPNM(rw) || IMG_isTIF(rw) || IMG_isXCF(rw) || IMG_isXPM(rw)
+           || IMG_isXV(rw);
+}
+
 // IMG_Load, except for files known to crash or hang SDL_image; the file is
 // opened once, checked, and handed on with its name's extension as IMG_Load
 // would, since some formats (TGA) have no signature.
-SDL_Surface *load_image(const char *path)
+static SDL_Surface *read_image(const char *path)
 {
-    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
-    if (!rw)
+    if ((load_error_text = unreadable(path)))
         return nullptr;
+    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
+    if (!rw) {
+        load_error_text = errno == EACCES ? "permission denied" : "can't be opened";
+        return nullptr;
+    }
+    const char *ext = strrchr(path, '.');
+    ext = ext ? ext + 1 : nullptr;
+    if (!looks_like_image(rw, ext)) {
+        SDL_RWclose(rw);
+        load_error_text = "not an image";
+        return nullptr;
+    }
     if (bad_gif(rw)) {
         SDL_RWclose(rw);
+        load_error_text = "damaged image";
         return nullptr;
     }
     SDL_RWseek(rw, 0, RW_SEEK_SET);
-    const char *ext = strrchr(path, '.');
-    return IMG_LoadTyped_RW(rw, 1, const_cast<char *>(ext ? ext + 1 : nullptr));
+    SDL_Surface *image = IMG_LoadTyped_RW(rw, 1, const_cast<char *>(ext));
+    if (!image)
+        load_error_text = strstr(IMG_GetError(), "memory") ? "too large" : "damaged image";
+    return image;
+}
+
+SDL_Surface *load_image(const char *path)
+{
+    SDL_Surface *image = read_image(path);
+    if (!image)
+        return nullptr;
+    SDL_Surface *keyed = keyed_copy(image);
+    SDL_FreeSurface(image);
+    if (!keyed)
+        load_error_text = "too large";
+    return keyed;
 }

@@ -3,42 +3,7 @@
 
 #include "config.h"
 
-SDL_Surface *screen;
-
-// Loading order, with what a failure prints and the status it ends the run with.
-struct seqload {
-    sequence *seqs;
-    const char *pattern;
-    const char *failure;
-    int status;
-};
-static const std::array<seqload, 5> seqloads = {{
-    {&legs, legs_pattern, "Couldn't load legs\n", 2},
-    {&face, face_pattern, "Couldn't load face\n", 3},
-    {&arml, arml_pattern, "Couldn't load left arm\n", 3},
-    {&armr, armr_pattern, "Couldn't load right arm\n", 3},
-    {&feet, feet_pattern, "Couldn't load feet\n", 4},
-}};
-
-static void free_sequences(size_t count)
-{
-    for (size_t k = 0; k < count; k++)
-        free_nana(*seqloads[k].seqs, nframes);
-}
-
-// Loads the five sequences in order; 0, or the exit status of the one that failed.
-static int load_sequences()
-{
-    for (size_t k = 0; k < seqloads.size(); k++) {
-        const seqload &s = seqloads[k];
-        if (load_nana(*s.seqs, s.pattern, 0, nframes - 1) != 0) {
-            fputs(s.failure, stderr);
-            free_sequences(k);
-            return s.status;
-        }
-    }
-    return 0;
-}
+static SDL_Surface *screen;  // the window's surface, SDL's to free
 
 // Everything between SDL_Init and the loop; 0, or the exit status of the step that failed.
 static int start_nana(const char *body)
@@ -47,14 +12,9 @@ static int start_nana(const char *body)
     if (!screen)
         return 1;
     SDL_WM_SetCaption(win_title, win_title);
-    bgnd = key_image(load_image(body));
-    if (!bgnd)
-        return 5;
-    const int status = load_sequences();
-    if (status != 0) {
-        SDL_FreeSurface(bgnd);
+    const int status = load_figure(body);
+    if (status != 0)
         return status;
-    }
     fprintf(stderr, "Loaded nanananananana!\n");
     return 0;
 }
@@ -110,8 +70,7 @@ int main(int argc, char *argv[])
         return status;
     }
     run_nana();
-    free_sequences(seqloads.size());
-    SDL_FreeSurface(bgnd);
+    free_figure();
     SDL_Quit();
     return 0;
 }

@@ -7,18 +7,20 @@
 // One sprite sequence: slot i holds frame i, null until loaded.
 using sequence = std::array<SDL_Surface *, 8>;
 
-// tumblix.cpp: the window
-extern SDL_Surface *screen;
-
-// image.cpp: reading an image file into a keyed display-format surface
-SDL_Surface *load_image(const char *path);
-SDL_Surface *key_image(SDL_Surface *loaded);
+// image.cpp: image files read into keyed surfaces in the format frames are
+// composed in (the display's, or full colour on a display of under 24 bits)
+SDL_Surface *load_image(const char *path);  // null on failure, image_error() says why
+const char *image_error();
+SDL_Surface *keyed_copy(SDL_Surface *image);  // the image itself is left to the caller
+SDL_Surface *new_frame();                     // a window-sized surface to compose into
 
 // nana.cpp: the body image and the five sprite sequences
 extern SDL_Surface *bgnd;
 extern sequence legs, face, arml, armr, feet;
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
+int load_figure(const char *body);  // 0, or the exit status of the step that failed
+void free_figure();
 
 // blit.cpp: the frame composer and the tuning offsets it reads
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;

@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <ostream>
 
-// The program keeps its window beside main, which the tests do not link.
-SDL_Surface *screen;
-
 std::ostream &operator<<(std::ostream &os, const rgb &c)
 {
     return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
@@ -22,7 +19,6 @@ void display::SetUp()
 
 void display::TearDown()
 {
-    screen = nullptr;
     SDL_Quit();
 }
 

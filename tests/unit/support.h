@@ -21,6 +21,7 @@ class display : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    SDL_Surface *screen = nullptr;  // the window's surface
 };
 
 // A surface of the given size in the display's pixel format, filled with one
