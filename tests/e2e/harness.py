@@ -100,12 +100,14 @@ class Xvfb:
     drops connections made meanwhile, so a program started right after
     another ended would sometimes find no display."""
 
-    def __init__(self, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24):
+        """depth: bits per pixel of the screen (8, 15, 16 or 24; Xvfb has no
+        32-bit screens, its 24-bit one already stores 32 bits a pixel)."""
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
-                 "-noreset", "-screen", "0", "640x480x24"],
+                 "-noreset", "-screen", "0", "640x480x%d" % depth],
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
@@ -318,11 +320,12 @@ class Tumblix:
         self.stop()
 
 
-def play_fixture(test, **kwargs):
-    """Starts a private Xvfb and the program on the fixture figure in a fresh
-    directory, until it has loaded and shown its window; the test's cleanups
-    undo it all. Sets test.xvfb, test.dir, test.figure and test.run_."""
-    test.xvfb = Xvfb()
+def play_fixture(test, depth=24, **kwargs):
+    """Starts a private Xvfb of that depth and the program on the fixture
+    figure in a fresh directory, until it has loaded and shown its window;
+    the test's cleanups undo it all. Sets test.xvfb, test.dir, test.figure
+    and test.run_."""
+    test.xvfb = Xvfb(depth=depth)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
@@ -408,9 +411,13 @@ def read_bmp(path):
     """(width, height, bpp, compression, info header size, rows of (r, g, b))
     of a 24-bit bottom-up BMP."""
     with open(path, "rb") as f:
-        data = f.read()
+        return read_bmp_bytes(f.read(), path)
+
+
+def read_bmp_bytes(data, name="the data"):
+    """read_bmp of a file's bytes."""
     if data[:2] != b"BM":
-        raise ValueError("%s is not a BMP" % path)
+        raise ValueError("%s is not a BMP" % name)
     offset, = struct.unpack_from("<I", data, 10)
     infosize, w, h, _planes, bpp, compression = struct.unpack_from("<IiiHHI", data, 14)
     pixels = None

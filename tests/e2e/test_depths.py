@@ -1,0 +1,70 @@
+"""Exports do not depend on the display: under Xvfb screens of 8, 15, 16 and
+24 bits the eight files are byte for byte the same, 24-bit, with the exact
+magenta ground and the images' exact colours. The window shows the frame as
+closely as the display's colours allow."""
+import os
+import unittest
+
+import harness as H
+
+# Xvfb offers no 32-bit screen ("Couldn't add screen"); its 24-bit screen
+# already keeps 32 bits a pixel, as a 32-bit X display does.
+DEPTHS = (8, 15, 16, 24)
+KEYS = ("KP_4", "w", "KP_8", "w", "KP_7")
+OFFSETS = dict(H.ZERO, bgoffx=-1, bgoffy=-1, armw=-2, faceoffy=-1)
+# Largest error per channel of a display of that depth: 5 bits lose up to 7.
+TOLERANCE = {15: 7, 16: 7, 24: 0}
+
+
+class Depths(unittest.TestCase):
+    def export_at(self, depth):
+        """Runs the program on a screen of depth bits, moves parts, exports;
+        returns the eight files' bytes by number and the window's picture."""
+        H.play_fixture(self, depth=depth)
+        last = os.path.join(self.dir, "out00.bmp")
+        self.run_.keys(*KEYS, "Print")
+        self.run_.wait_stderr(H.saving_lines())
+        H.wait_replaced(last, None)
+        files = {}
+        for n in range(8):
+            with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
+                files[n] = f.read()
+        shot = self.run_.screenshot()[2]
+        self.doCleanups()
+        return files, shot
+
+    def assert_shows_a_frame(self, shot, tolerance):
+        """The window holds one of the eight frames, each channel within
+        tolerance of the exact colour."""
+        def near(i):
+            want = H.compose(self.figure, i, OFFSETS)
+            return all(abs(a - b) <= tolerance
+                       for grow, wrow in zip(shot, want) for g, w in zip(grow, wrow)
+                       for a, b in zip(g, w))
+        self.assertTrue(any(near(i) for i in range(8)),
+                        "the window shows none of the frames within %d" % tolerance)
+
+    def test_exports_alike_at_every_depth(self):
+        figure = H.fixture_figure()
+        base, _ = self.export_at(24)
+        for n in range(8):
+            path = "out%02d.bmp" % n
+            w, h, bpp, compression, infosize, pixels = H.read_bmp_bytes(base[n])
+            self.assertEqual((w, h, bpp, compression, infosize), (128, 128, 24, 0, 40), path)
+            self.assertEqual(H.diff(pixels, H.compose(figure, 7 - n, OFFSETS)), "", path)
+        for depth in DEPTHS:
+            with self.subTest(depth=depth):
+                files, shot = self.export_at(depth)
+                for n in range(8):
+                    self.assertTrue(files[n] == base[n], "out%02d.bmp differs at depth %d" % (n, depth))
+                if depth in TOLERANCE:
+                    self.assert_shows_a_frame(shot, TOLERANCE[depth])
+                else:
+                    # A 256-colour palette: the ground is still the magenta
+                    # it holds, or a near colour.
+                    r, g, b = shot[0][0]
+                    self.assertTrue(r > 200 and g < 50 and b > 200, shot[0][0])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
