@@ -19,7 +19,8 @@ TOLERANCE = {15: 7, 16: 7, 24: 0}
 class Depths(unittest.TestCase):
     def export_at(self, depth):
         """Runs the program on a screen of depth bits, moves parts, exports;
-        returns the eight files' bytes by number and the window's picture."""
+        returns the eight files' bytes by number, once the window has shown
+        a frame (the first comes 100 ms after the start)."""
         H.play_fixture(self, depth=depth)
         last = os.path.join(self.dir, "out00.bmp")
         self.run_.keys(*KEYS, "Print")
@@ -29,41 +30,38 @@ class Depths(unittest.TestCase):
         for n in range(8):
             with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
                 files[n] = f.read()
-        shot = self.run_.screenshot()[2]
+        H.wait_until(lambda: self.shows_a_frame(depth), interval=0.1,
+                     what="a frame in the window at depth %d" % depth)
         self.doCleanups()
-        return files, shot
+        return files
 
-    def assert_shows_a_frame(self, shot, tolerance):
-        """The window holds one of the eight frames, each channel within
-        tolerance of the exact colour."""
-        def near(i):
-            want = H.compose(self.figure, i, OFFSETS)
-            return all(abs(a - b) <= tolerance
+    def shows_a_frame(self, depth):
+        """Whether the window holds one of the eight frames, each channel
+        within the display's rounding of the exact colour; at 8 bits, whose
+        palette is the X server's, whether its ground is near magenta."""
+        shot = self.run_.screenshot()[2]
+        if depth not in TOLERANCE:
+            r, g, b = shot[0][0]
+            return r > 200 and g < 50 and b > 200
+        tolerance = TOLERANCE[depth]
+        return any(all(abs(a - b) <= tolerance
                        for grow, wrow in zip(shot, want) for g, w in zip(grow, wrow)
                        for a, b in zip(g, w))
-        self.assertTrue(any(near(i) for i in range(8)),
-                        "the window shows none of the frames within %d" % tolerance)
+                   for want in self.frames)
 
     def test_exports_alike_at_every_depth(self):
-        figure = H.fixture_figure()
-        base, _ = self.export_at(24)
+        self.frames = [H.compose(H.fixture_figure(), i, OFFSETS) for i in range(8)]
+        base = self.export_at(24)
         for n in range(8):
             path = "out%02d.bmp" % n
             w, h, bpp, compression, infosize, pixels = H.read_bmp_bytes(base[n])
             self.assertEqual((w, h, bpp, compression, infosize), (128, 128, 24, 0, 40), path)
-            self.assertEqual(H.diff(pixels, H.compose(figure, 7 - n, OFFSETS)), "", path)
-        for depth in DEPTHS:
+            self.assertEqual(H.diff(pixels, self.frames[7 - n]), "", path)
+        for depth in DEPTHS[:-1]:
             with self.subTest(depth=depth):
-                files, shot = self.export_at(depth)
+                files = self.export_at(depth)
                 for n in range(8):
                     self.assertTrue(files[n] == base[n], "out%02d.bmp differs at depth %d" % (n, depth))
-                if depth in TOLERANCE:
-                    self.assert_shows_a_frame(shot, TOLERANCE[depth])
-                else:
-                    # A 256-colour palette: the ground is still the magenta
-                    # it holds, or a near colour.
-                    r, g, b = shot[0][0]
-                    self.assertTrue(r > 200 and g < 50 and b > 200, shot[0][0])
 
 
 if __name__ == "__main__":
