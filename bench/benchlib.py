@@ -3,6 +3,7 @@ reports itself ready, and reading a process's costs from /proc."""
 
 import os
 import select
+import statistics
 import subprocess
 import sys
 import time
@@ -107,3 +108,25 @@ def smaps(pid):
             elif first == "Rss:":
                 kinds[kind] += int(line.split()[1])
     return kinds
+
+
+def stats(values):
+    """(median, lowest, highest) of a list of figures."""
+    return statistics.median(values), min(values), max(values)
+
+
+def row(what, values, unit="ms", note=""):
+    """One line of a README table: what | median | spread | runs | note."""
+    med, lo, hi = stats(values)
+    return "| %s | %.1f %s | %.1f–%.1f | %d | %s |" % (what, med, unit, lo, hi, len(values), note)
+
+
+def loads():
+    """The 1-minute load average now, as text."""
+    return "%.2f" % os.getloadavg()[0]
+
+
+def fs_type(path):
+    """The kind of file system path is on (ext4, tmpfs, ...)."""
+    return subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", path], capture_output=True,
+                          text=True).stdout.split("\n")[0].strip() or "unknown"
