@@ -97,6 +97,36 @@ static void BM_export(benchmark::State &state)
 }
 BENCHMARK(BM_export)->Unit(benchmark::kMicrosecond);
 
+// The file system's part of an export alone: eight frame-sized files written
+// beside their names and renamed over them, without (0) and with (1) an fsync
+// of each before the renames, as the export does. In $TMPDIR, or /tmp.
+static void BM_replace_files(benchmark::State &state)
+{
+    static char frame[128 * 128 * 3 + 54];
+    const bool sync = state.range(0) != 0;
+    for (auto _ : state) {
+        int fds[8];
+        std::string tmps[8];
+        for (int i = 0; i < 8; i++) {
+            tmps[i] = outdir + "/.frame" + std::to_string(i) + ".XXXXXX";
+            fds[i] = mkstemp(tmps[i].data());
+            if (fds[i] < 0 || write(fds[i], frame, sizeof frame) != ssize_t(sizeof frame)) {
+                state.SkipWithError("cannot write in the output directory");
+                return;
+            }
+        }
+        for (int i = 0; i < 8; i++) {
+            if (sync)
+                fsync(fds[i]);
+            close(fds[i]);
+            rename(tmps[i].c_str(), (outdir + "/frame" + std::to_string(i)).c_str());
+        }
+    }
+    for (int i = 0; i < 8; i++)
+        remove((outdir + "/frame" + std::to_string(i)).c_str());
+}
+BENCHMARK(BM_replace_files)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // Start-up's share of the work: the body image and the forty frames read,
 // converted and keyed, then freed again; the figure the other benchmarks
 // draw is loaded again at the end.
