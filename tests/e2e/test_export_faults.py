@@ -168,15 +168,18 @@ class ExportFaults(unittest.TestCase):
         self.expected_err = self.run_.wait_stderr(H.LOADED)
         self.run_.find_window()
 
-    def export(self, key, exports=1, failed=()):
+    def export(self, key, offsets, exports=1, failed=()):
         """Presses key and Print, exports times over; waits for the lines of
-        every export and, unless it fails, for out00.bmp (written last)."""
-        before = H.file_id(self.path("out00.bmp"))
+        every export and, unless it fails, for out00.bmp (written last) to
+        hold frame 7 with the offsets the last export used."""
         self.run_.keys(*[key, "Print"] * exports)
         self.expected_err += H.saving_lines(failed) * exports
         self.assertEqual(self.run_.wait_stderr(self.expected_err), self.expected_err)
         if 0 not in failed:
-            H.wait_replaced(self.path("out00.bmp"), before)
+            want = H.compose(self.figure, 7, offsets)
+            H.wait_until(lambda: os.path.exists(self.path("out00.bmp"))
+                         and H.read_bmp(self.path("out00.bmp"))[5] == want,
+                         what="out00.bmp of the last export")
 
     def snapshot(self):
         """What stands at each name now: its bytes and mode, or the listing of
@@ -224,21 +227,21 @@ class ExportFaults(unittest.TestCase):
                 self.start(case.get("user", 0))
                 offsets = dict(H.ZERO)
                 if case.get("first"):
-                    self.export("KP_4")
                     offsets["bgoffx"] -= 1
+                    self.export("KP_4", offsets)
                     self.assert_frames(offsets, case)
                 case.get("before", lambda t: None)(self)
                 before = self.snapshot()
                 exports = case.get("exports", 1)
-                self.export("KP_6", exports, case["failed"])
                 offsets["bgoffx"] += exports
+                self.export("KP_6", offsets, exports, case["failed"])
                 self.assert_frames(offsets, case, case["failed"], before)
                 case.get("check", lambda t: None)(self)
 
                 case.get("clear", lambda t: None)(self)
                 if "clear" in case:
-                    self.export("KP_2")
                     offsets["bgoffy"] += 1
+                    self.export("KP_2", offsets)
                     self.assert_frames(offsets, case)
                 self.assert_plays_and_ends()
                 self.doCleanups()
