@@ -115,10 +115,16 @@ def stats(values):
     return statistics.median(values), min(values), max(values)
 
 
+def digits(x):
+    """Decimals enough for two or three significant figures."""
+    return 2 if x < 10 else 1 if x < 100 else 0
+
+
 def row(what, values, unit="ms", note=""):
     """One line of a README table: what | median | spread | runs | note."""
     med, lo, hi = stats(values)
-    return "| %s | %.1f %s | %.1f–%.1f | %d | %s |" % (what, med, unit, lo, hi, len(values), note)
+    return "| %s | %.*f %s | %.*f–%.*f %s | %d | %s |" % (
+        what, digits(med), med, unit, digits(lo), lo, digits(hi), hi, unit, len(values), note)
 
 
 def loads():

@@ -6,7 +6,9 @@
  *
  * Leak checkers count a surface still held by a global as reachable; this
  * counts every surface not freed by the time the program ends. */
+#ifndef _GNU_SOURCE
 #define _GNU_SOURCE
+#endif
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
