@@ -39,3 +39,13 @@ void tune_nana(SDLKey sym);
 
 // export.cpp: writing the eight frames
 void save_nana();
+
+// watch.cpp: the image files reloaded when they change on disk
+void watch_figure(const char *body);  // before loading: what the files are now
+void check_figure(Uint32 now);        // a few times a second, reloads what changed
+void reload_figure();                 // reloads every file
+
+// placement.cpp: the five offsets in the title, in each export and in a file
+void show_placement();  // the window title, when the offsets have changed
+void save_placement();  // after an export
+void load_placement();  // from the placement file

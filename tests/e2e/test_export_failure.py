@@ -22,13 +22,13 @@ class ExportFailure(unittest.TestCase):
         H.play_fixture(self, preexec_fn=ignore_sigxfsz)
         self.expected_err = H.LOADED
 
-    def export(self, *keys, failed=()):
+    def export(self, *keys, failed=(), offsets=None):
         """Presses keys then Print; checks the export's lines, with a
-        "Couldn't save" line after each file in failed."""
+        "Couldn't save" line after each file in failed, and the placement."""
         last = os.path.join(self.dir, "out00.bmp")   # written last
         before = H.file_id(last)
         self.run_.keys(*keys, "Print")
-        self.expected_err += H.saving_lines(failed)
+        self.expected_err += H.saving_lines(failed, offsets)
         self.assertEqual(self.run_.wait_stderr(self.expected_err), self.expected_err)
         if 0 not in failed:
             H.wait_replaced(last, before)
@@ -45,7 +45,7 @@ class ExportFailure(unittest.TestCase):
 
     def assert_entries(self, names):
         """The directory holds the figure and names: no temporary file."""
-        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["body.bmp", "seq"] + names))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["body.bmp", "out-placement.txt", "seq"] + names))
 
     def test_directory_in_the_way(self):
         os.mkdir(os.path.join(self.dir, "out03.bmp"))
@@ -58,7 +58,7 @@ class ExportFailure(unittest.TestCase):
 
         # Still running: once the way is clear, the next export writes all eight.
         os.rmdir(os.path.join(self.dir, "out03.bmp"))
-        self.export("KP_6")
+        self.export("KP_6", offsets=dict(H.ZERO, bgoffx=1))
         for n in range(8):
             self.assert_frame(n, dict(H.ZERO, bgoffx=1))
         self.assert_entries(NAMES)
@@ -71,13 +71,13 @@ class ExportFailure(unittest.TestCase):
         pid = self.run_.proc.pid
         _, hard = resource.prlimit(pid, resource.RLIMIT_FSIZE)
         resource.prlimit(pid, resource.RLIMIT_FSIZE, (4096, hard))
-        self.export("KP_2", failed=range(8))
+        self.export("KP_2", failed=range(8), offsets=dict(H.ZERO, bgoffy=1))
         for name in NAMES:
             self.assertEqual(self.read(name), good[name], name)
         self.assert_entries(NAMES)
 
         resource.prlimit(pid, resource.RLIMIT_FSIZE, (hard, hard))
-        self.export()
+        self.export(offsets=dict(H.ZERO, bgoffy=1))
         for n in range(8):
             self.assert_frame(n, dict(H.ZERO, bgoffy=1))
         self.assert_entries(NAMES)

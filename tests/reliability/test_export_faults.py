@@ -57,45 +57,49 @@ class ExportFaults(unittest.TestCase):
             return False
         return H.diff(pixels, H.compose(self.figure, 7 - n, offsets)) == ""
 
-    def export(self, *keys, failed=(), exports=1, offsets=None):
-        """Presses keys and Print, exports times over; waits for the lines of
-        every export and, unless out00.bmp fails, for it to hold the last."""
+    def export(self, *keys, failed=(), placements=(None,), placement_saved=True):
+        """Presses keys and Print once per placement in placements, the
+        offsets each export prints; waits for the lines of every export and,
+        unless out00.bmp fails, for it to hold the last."""
         presses = []
-        for _ in range(exports):
+        for _ in placements:
             presses += list(keys) + ["Print"]
         self.run_.keys(*presses)
-        self.expected_err += H.saving_lines(failed) * exports
+        offsets = placements[-1]
+        for placed in placements:
+            self.expected_err += H.saving_lines(failed, placed, placement_saved)
         self.assertEqual(self.run_.wait_stderr(self.expected_err), self.expected_err)
         if 0 not in failed:
             H.wait_until(lambda: self.frame_is(0, offsets), what="out00.bmp of the last export")
 
     def assert_entries(self, names):
         """The directory holds the figure and names: no temporary file."""
-        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["body.bmp", "seq"] + names))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["body.bmp", "out-placement.txt", "seq"] + names))
 
     def assert_plays_and_ends(self):
         """The window is still there, its picture still changes, and closing
         it ends the run with status 0 and nothing more on stderr."""
-        self.assertEqual(self.run_.find_window(), self.run_.window)
+        self.assertTrue(self.run_.title()[0].startswith("Tumblix"))
         first = self.run_.screenshot()
         H.wait_until(lambda: self.run_.screenshot() != first, what="the next frame on screen")
         self.run_.close()
         self.assertEqual(self.run_.wait(), (0, self.expected_err))
 
     def test_unwritable_directory(self):
-        self.export(offsets=H.ZERO)
+        self.export(placements=[H.ZERO])
         good = {name: self.read(name) for name in NAMES}
         if not lock(self.dir):
             self.skipTest("no way to make a directory unwritable here")
         self.addCleanup(lambda: os.path.exists(self.dir) and unlock(self.dir))
 
-        self.export("KP_6", failed=range(8))
+        self.export("KP_6", failed=range(8), placements=[dict(H.ZERO, bgoffx=1)],
+                    placement_saved=False)
         for name in NAMES:
             self.assertEqual(self.read(name), good[name], name)
         self.assert_entries(NAMES)
 
         unlock(self.dir)
-        self.export("KP_2", offsets=dict(H.ZERO, bgoffx=1, bgoffy=1))
+        self.export("KP_2", placements=[dict(H.ZERO, bgoffx=1, bgoffy=1)])
         for n in range(8):
             self.assertTrue(self.frame_is(n, dict(H.ZERO, bgoffx=1, bgoffy=1)), NAMES[n])
         self.assert_entries(NAMES)
@@ -105,7 +109,8 @@ class ExportFaults(unittest.TestCase):
         os.mkdir(self.path("out05.bmp"))
         # Each export moves the body one more pixel; the files hold the tenth.
         moved = dict(H.ZERO, bgoffx=10)
-        self.export("KP_6", failed=(5,), exports=10, offsets=moved)
+        self.export("KP_6", failed=(5,),
+                    placements=[dict(H.ZERO, bgoffx=k) for k in range(1, 11)])
         for n in range(8):
             if n != 5:
                 self.assertTrue(self.frame_is(n, moved), NAMES[n])
@@ -113,7 +118,7 @@ class ExportFaults(unittest.TestCase):
         self.assert_entries(NAMES)
 
         os.rmdir(self.path("out05.bmp"))
-        self.export("KP_4", offsets=dict(moved, bgoffx=9))
+        self.export("KP_4", placements=[dict(moved, bgoffx=9)])
         for n in range(8):
             self.assertTrue(self.frame_is(n, dict(moved, bgoffx=9)), NAMES[n])
         self.assert_entries(NAMES)
