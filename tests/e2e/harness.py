@@ -216,6 +216,17 @@ class Tumblix:
                                  % (text, got, self.proc.poll()))
         return got
 
+    def wait_lines(self, expected, timeout=DEFAULT_TIMEOUT):
+        """Waits until stderr, less libpng's own lines, is as long as expected;
+        returns it, to be compared whole with expected."""
+        with self._cond:
+            self._cond.wait_for(
+                lambda: len(own_lines(self._err.decode("utf-8", "replace"))) >= len(expected)
+                or self._eof, timeout)
+            got = own_lines(self._err.decode("utf-8", "replace"))
+        self._last_key = ""
+        return got
+
     def wait(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the exit; returns (status, whole stderr)."""
         status = self.proc.wait(timeout=timeout)
