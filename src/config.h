@@ -52,9 +52,9 @@ constexpr SDLKey export_key = SDLK_PRINT;
 constexpr SDLKey reload_key = SDLK_F5;      // reload every image file
 constexpr SDLKey placement_key = SDLK_l;    // read the placement file
 
-// Image files are looked at this often for changes: a stat of 41 files costs
-// about 0.1 ms, so a few looks a second stay far below the loop's own cost.
-constexpr Uint32 watch_period = 300;  // ms
+// Image files are looked at this often for changes: a look, a stat of 41
+// files, costs 0.07 to 0.2 ms, so two looks a second stay under 0.05 % of a core.
+constexpr Uint32 watch_period = 500;  // ms
 // Set in the environment, turns the watcher off: only for measuring its cost.
 constexpr const char *nowatch_env = "TUMBLIX_NO_WATCH";
 
