@@ -151,6 +151,23 @@ static void BM_load(benchmark::State &state)
 }
 BENCHMARK(BM_load)->Unit(benchmark::kMicrosecond);
 
+// One look of the watcher at the body image and the forty frames, none of
+// them changed: the stats it makes a few times a second. In this tight loop
+// the file system's caches stay warm, so the program's looks cost a little more.
+static void BM_watch_look(benchmark::State &state)
+{
+    if (chdir(figure.c_str()) != 0) {
+        state.SkipWithError("no figure directory");
+        return;
+    }
+    watch_figure("bgnd.bmp");
+    Uint32 now = 0;
+    for (auto _ : state)
+        check_figure(now += watch_period);
+    state.SetItemsProcessed(state.iterations() * 41);
+}
+BENCHMARK(BM_watch_look)->Unit(benchmark::kMicrosecond);
+
 static bool make_outdir()
 {
     const char *tmp = getenv("TMPDIR");

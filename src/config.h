@@ -49,3 +49,16 @@ constexpr std::array<tunekey, 8> tunekeys = {{
 }};
 constexpr SDLKey spread_key = SDLK_w;    // armw - 1, or + 1 with Shift
 constexpr SDLKey export_key = SDLK_PRINT;
+constexpr SDLKey reload_key = SDLK_F5;      // reload every image file
+constexpr SDLKey placement_key = SDLK_l;    // read the placement file
+
+// Image files are looked at this often for changes: a look, a stat of 41
+// files, costs 0.07 to 0.2 ms, so two looks a second stay under 0.05 % of a core.
+constexpr Uint32 watch_period = 500;  // ms
+// Set in the environment, turns the watcher off: only for measuring its cost.
+constexpr const char *nowatch_env = "TUMBLIX_NO_WATCH";
+
+// The placement saved with each export and read back by the placement key.
+constexpr const char *placement_file = "out-placement.txt";
+constexpr long placement_max_size = 64 * 1024;  // bytes; a larger file is refused unread
+constexpr int placement_limit = 1000000;        // largest offset, either way, it may hold

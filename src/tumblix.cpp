@@ -12,6 +12,7 @@ static int start_nana(const char *body)
     if (!screen)
         return 1;
     SDL_WM_SetCaption(win_title, win_title);
+    watch_figure(body);
     const int status = load_figure(body);
     if (status != 0)
         return status;
@@ -27,8 +28,13 @@ static bool drain_events()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             running = false;
-        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == export_key)
+        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == export_key) {
             save_nana();
+            save_placement();
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == reload_key)
+            reload_figure();
+        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == placement_key)
+            load_placement();
         else if (event.type == SDL_KEYDOWN)
             tune_nana(event.key.keysym.sym);
     }
@@ -41,6 +47,8 @@ static void run_nana()
     bool running = true;
     while (running) {
         running = drain_events();
+        show_placement();
+        check_figure(SDL_GetTicks());
         switch (tick_frame(SDL_GetTicks())) {
         case frame_start:
             break;

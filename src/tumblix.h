@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <SDL/SDL.h>
 
 // One sprite sequence: slot i holds frame i, null until loaded.
@@ -37,5 +38,26 @@ frame_step tick_frame(Uint32 now);
 // keys.cpp: the tuning keys
 void tune_nana(SDLKey sym);
 
+// replace.cpp: replacing a file safely, in two steps (write_temp, then
+// replace_target once it should be on disk) or in one (replace_file)
+struct pending {
+    std::string target;  // the name, or the file its symbolic links lead to
+    std::string tmp;     // the temporary file beside it
+    int fd = -1;
+};
+int write_temp(const char *name, const void *data, size_t size, pending &p);
+int replace_target(pending &p);
+int replace_file(const char *name, const void *data, size_t size);
+
 // export.cpp: writing the eight frames
 void save_nana();
+
+// watch.cpp: the image files reloaded when they change on disk
+void watch_figure(const char *body);  // before loading: what the files are now
+void check_figure(Uint32 now);        // a few times a second, reloads what changed
+void reload_figure();                 // reloads every file
+
+// placement.cpp: the five offsets in the title, in each export and in a file
+void show_placement();  // the window title, when the offsets have changed
+void save_placement();  // after an export
+void load_placement();  // from the placement file

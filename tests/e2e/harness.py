@@ -218,6 +218,17 @@ class Tumblix:
                                  % (text, got, self.proc.poll()))
         return got
 
+    def wait_lines(self, expected, timeout=DEFAULT_TIMEOUT):
+        """Waits until stderr, less libpng's own lines, is as long as expected;
+        returns it, to be compared whole with expected."""
+        with self._cond:
+            self._cond.wait_for(
+                lambda: len(own_lines(self._err.decode("utf-8", "replace"))) >= len(expected)
+                or self._eof, timeout)
+            got = own_lines(self._err.decode("utf-8", "replace"))
+        self._last_key = ""
+        return got
+
     def wait(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the exit; returns (status, whole stderr)."""
         status = self.proc.wait(timeout=timeout)
@@ -250,6 +261,18 @@ class Tumblix:
         return subprocess.run([tool("xdotool")] + [str(a) for a in args],
                               env=self.xenv(), capture_output=True, text=True,
                               timeout=timeout, check=True).stdout
+
+    def title(self):
+        """The window's title and icon title (WM_NAME, WM_ICON_NAME), by the
+        window's id: find_window finds it only while the title is "Tumblix"."""
+        out = subprocess.run([tool("xprop"), "-id", self.window, "WM_NAME", "WM_ICON_NAME"],
+                             env=self.xenv(), capture_output=True, text=True,
+                             timeout=DEFAULT_TIMEOUT, check=True).stdout
+        names = {}
+        for line in out.splitlines():
+            key, _, value = line.partition(" = ")
+            names[key.split("(")[0].strip()] = value.strip().strip('"')
+        return names.get("WM_NAME"), names.get("WM_ICON_NAME")
 
     def geometry(self):
         """(width, height) of the window as X reports it."""
@@ -355,14 +378,26 @@ def wait_replaced(path, before, timeout=DEFAULT_TIMEOUT):
                what="a new " + os.path.basename(path))
 
 
-def saving_lines(failed=()):
+def placement_text(offsets=None):
+    """The placement in the words of the title, the export and the placement
+    file: "body +2 -1  arms -3  face +1  w -2"."""
+    o = dict(ZERO, **(offsets or {}))
+    return "body %+d %+d  arms %+d  face %+d  w %+d" % (
+        o["bgoffx"], o["bgoffy"], o["armoffy"], o["faceoffy"], o["armw"])
+
+
+def saving_lines(failed=(), offsets=None, placement_saved=True):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
-    by its "Couldn't save" line when its number is in failed."""
+    by its "Couldn't save" line when its number is in failed; then the
+    placement it used, and whether out-placement.txt could not be saved."""
     text = ""
     for n in range(7, -1, -1):
         text += "Saving out%02d.bmp\n" % n
         if n in failed:
             text += "Couldn't save out%02d.bmp\n" % n
+    text += "Placement: %s\n" % placement_text(offsets)
+    if not placement_saved:
+        text += "Couldn't save out-placement.txt\n"
     return text
 
 

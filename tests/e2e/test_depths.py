@@ -24,7 +24,7 @@ class Depths(unittest.TestCase):
         H.play_fixture(self, depth=depth)
         last = os.path.join(self.dir, "out00.bmp")
         self.run_.keys(*KEYS, "Print")
-        self.run_.wait_stderr(H.saving_lines())
+        self.run_.wait_stderr(H.saving_lines(offsets=OFFSETS))
         H.wait_replaced(last, None)
         files = {}
         for n in range(8):

@@ -9,12 +9,12 @@ import harness as H
 class Export(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self)
-        self.exports = 0
+        self.expected_err = H.LOADED
 
-    def export(self, *keys, held=None, then=()):
+    def export(self, *keys, held=None, then=(), offsets=None):
         """Presses keys; then, with the key held down (held), the keys in
         then and Print; waits for the export to finish and returns the eight
-        files' bytes. Held down until the export is done, because SDL 1.2
+        files' bytes; offsets is the placement the export prints. Held down until the export is done, because SDL 1.2
         reports the modifier state as it is when the program asks."""
         run = self.run_
         last = os.path.join(self.dir, "out00.bmp")   # written last
@@ -23,9 +23,8 @@ class Export(unittest.TestCase):
         if held:
             run.keydown(held)
         run.keys(*then, "Print")
-        self.exports += 1
-        self.assertEqual(run.wait_stderr(H.saving_lines() * self.exports),
-                         H.LOADED + H.saving_lines() * self.exports)
+        self.expected_err += H.saving_lines(offsets=offsets)
+        self.assertEqual(run.wait_stderr(self.expected_err), self.expected_err)
         H.wait_replaced(last, before)
         if held:
             run.keyup(held)
@@ -45,22 +44,23 @@ class Export(unittest.TestCase):
             self.assertEqual(H.diff(pixels, H.compose(self.figure, i, offsets)), "",
                              "%s, frame %d, offsets %s" % (name, i, offsets))
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["body.bmp"] + ["out%02d.bmp" % n for n in range(8)] + ["seq"])
+                         ["body.bmp", "out-placement.txt"] + ["out%02d.bmp" % n for n in range(8)]
+                         + ["seq"])
 
     def test_keys_move_parts(self):
         # No key twice in a row (see harness.keys).
+        offsets = dict(bgoffx=-2, bgoffy=2, armoffy=-1, faceoffy=2, armw=-3)
         first = self.export(
             "KP_4", "KP_8", "KP_4", "KP_2", "KP_4", "KP_2", "KP_6", "KP_2",  # body -2, +2
             "KP_9", "w", "KP_9", "w", "KP_7", "w", "KP_1", "w", "KP_1", "w", "KP_1",
-            held="Shift_L", then=("w", "KP_3", "w"))    # arms down 1, spread -5 + 2
-        offsets = dict(bgoffx=-2, bgoffy=2, armoffy=-1, faceoffy=2, armw=-3)
+            held="Shift_L", then=("w", "KP_3", "w"), offsets=offsets)  # arms down 1, spread -5 + 2
         self.assert_frames(offsets)
 
         # With the body moved on, every frame of this export differs from the
         # last one. (Only the left Shift: for Shift_R, xdotool presses
         # Shift_L as well under Xvfb's keymap.)
-        second = self.export("KP_6", held="Shift_L", then=("w",))
         offsets.update(bgoffx=-1, armw=-2)
+        second = self.export("KP_6", held="Shift_L", then=("w",), offsets=offsets)
         self.assert_frames(offsets)
         for n in range(8):
             self.assertNotEqual(first[n], second[n], "out%02d.bmp" % n)
@@ -70,7 +70,7 @@ class Export(unittest.TestCase):
         self.export("Left", "Right", "Up", "Down", "KP_5", "KP_0", "Escape", "Control_L")
         self.assert_frames(H.ZERO)
         # Caps Lock (left on until the export is done) and Control are not Shift.
-        self.export("Caps_Lock", held="Control_L", then=("w",))
+        self.export("Caps_Lock", held="Control_L", then=("w",), offsets=dict(H.ZERO, armw=-1))
         self.assert_frames(dict(H.ZERO, armw=-1))
         self.assertTrue(self.run_.alive())
 

@@ -139,7 +139,7 @@ CASES = [
     dict(name="no room for a whole file, as on a full disk", first=True, before=no_room,
          failed=range(8), clear=room),
     dict(name="working folder locked", first=True, before=lock_dir, failed=range(8),
-         clear=lambda t: unlock(t.dir)),
+         placement_saved=False, clear=lambda t: unlock(t.dir)),
     dict(name="ten exports in a burst, a folder at out05.bmp", exports=10, failed=(5,),
          **folder_at("out05.bmp")),
     dict(name="links to other folders and file systems", before=links, failed=(4,),
@@ -168,12 +168,16 @@ class ExportFaults(unittest.TestCase):
         self.expected_err = self.run_.wait_stderr(H.LOADED)
         self.run_.find_window()
 
-    def export(self, key, offsets, exports=1, failed=()):
-        """Presses key and Print, exports times over; waits for the lines of
-        every export and, unless it fails, for out00.bmp (written last) to
-        hold frame 7 with the offsets the last export used."""
+    def export(self, key, offsets, exports=1, failed=(), placement_saved=True):
+        """Presses key and Print, exports times over, each key moving the
+        figure one more pixel to reach offsets at the last; waits for the
+        lines of every export and, unless it fails, for out00.bmp (written
+        last) to hold frame 7 with the offsets the last export used."""
         self.run_.keys(*[key, "Print"] * exports)
-        self.expected_err += H.saving_lines(failed) * exports
+        axis, step = {"KP_4": ("bgoffx", -1), "KP_6": ("bgoffx", 1), "KP_2": ("bgoffy", 1)}[key]
+        for k in range(exports - 1, -1, -1):
+            placed = dict(offsets, **{axis: offsets[axis] - k * step})
+            self.expected_err += H.saving_lines(failed, placed, placement_saved)
         self.assertEqual(self.run_.wait_stderr(self.expected_err), self.expected_err)
         if 0 not in failed:
             want = H.compose(self.figure, 7, offsets)
@@ -211,7 +215,8 @@ class ExportFaults(unittest.TestCase):
             self.assertEqual(H.diff(pixels, H.compose(self.figure, 7 - n, offsets)), "", name)
             self.assertEqual(oct(now[name][1]), oct(modes.get(n, 0o666 & ~UMASK)), name)
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         sorted(["body.bmp", "seq"] + NAMES + case.get("extra", [])))
+                         sorted(["body.bmp", "out-placement.txt", "seq"] + NAMES
+                                + case.get("extra", [])))
 
     def assert_plays_and_ends(self):
         """The picture still changes, and closing the window ends the run
@@ -234,7 +239,8 @@ class ExportFaults(unittest.TestCase):
                 before = self.snapshot()
                 exports = case.get("exports", 1)
                 offsets["bgoffx"] += exports
-                self.export("KP_6", offsets, exports, case["failed"])
+                self.export("KP_6", offsets, exports, case["failed"],
+                            case.get("placement_saved", True))
                 self.assert_frames(offsets, case, case["failed"], before)
                 case.get("check", lambda t: None)(self)
 

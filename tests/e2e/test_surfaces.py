@@ -39,7 +39,7 @@ class Surfaces(unittest.TestCase):
             flip = env["SURFACE_WATCH_FLIP"]
             H.wait_until(lambda: os.path.exists(flip), what="the first flipped picture")
             self.run_.keys("KP_4", "Print")
-            self.run_.wait_stderr(H.saving_lines())
+            self.run_.wait_stderr(H.saving_lines(offsets=dict(H.ZERO, bgoffx=-1)))
             self.run_.close()
             self.assertEqual(self.run_.wait()[0], 0)
             with open(flip, "rb") as f:

@@ -269,7 +269,7 @@ class BadInput(unittest.TestCase):
                     except subprocess.TimeoutExpired:
                         self.fail("no exit within %.0f s: hung, stderr %r" % (HANG, run.stderr))
                 if draws:
-                    got_err = got_err.replace(H.saving_lines(), "", 1)
+                    got_err = got_err.replace(H.saving_lines(offsets=draws.offsets), "", 1)
                 self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
 
     def export_and_close(self, run, d, draws):
@@ -278,7 +278,7 @@ class BadInput(unittest.TestCase):
         run.find_window()
         before = H.file_id(os.path.join(d, "out00.bmp"))
         run.keys(*draws.keys, "Print")
-        run.wait_stderr(H.LOADED + H.saving_lines())
+        run.wait_stderr(H.LOADED + H.saving_lines(offsets=draws.offsets))
         H.wait_replaced(os.path.join(d, "out00.bmp"), before)
         figure = dict(self.figure, **draws.parts)
         for n in range(8):

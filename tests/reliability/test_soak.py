@@ -54,7 +54,7 @@ class Soak(unittest.TestCase):
                         time.sleep(0.1)
                     before = H.file_id(os.path.join(d, "out00.bmp"))
                     run.keys("Print")
-                    expected_err += H.saving_lines()
+                    expected_err += H.saving_lines(offsets=offsets)
                     self.assertEqual(run.wait_stderr(expected_err), expected_err)
                     H.wait_replaced(os.path.join(d, "out00.bmp"), before)
                     if at == EXPORTS_AT[0]:

@@ -34,8 +34,8 @@ class Memcheck(unittest.TestCase):
                 run.wait_stderr(H.LOADED, timeout=SLOW)
                 run.find_window(timeout=SLOW)
                 run.keys("KP_4", "KP_8", "w", "KP_9", "KP_7", "Print")
-                run.wait_stderr(H.LOADED + H.saving_lines(), timeout=SLOW)
                 offsets = dict(bgoffx=-1, bgoffy=-1, armw=-1, armoffy=-1, faceoffy=-1)
+                run.wait_stderr(H.LOADED + H.saving_lines(offsets=offsets), timeout=SLOW)
                 frame0 = lambda: H.read_bmp(os.path.join(d, "out07.bmp"))[5]
                 H.wait_until(lambda: os.path.exists(os.path.join(d, "out00.bmp")), SLOW,
                              what="out00.bmp")
@@ -44,7 +44,7 @@ class Memcheck(unittest.TestCase):
                 status, err = run.wait(timeout=SLOW)
             with open(log) as f:
                 report = f.read()
-            self.assertEqual((status, err), (0, H.LOADED + H.saving_lines()), report)
+            self.assertEqual((status, err), (0, H.LOADED + H.saving_lines(offsets=offsets)), report)
             self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 

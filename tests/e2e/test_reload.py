@@ -1,0 +1,227 @@
+"""Art that reloads itself: image files changed on disk while the figure plays
+show up in the next export, pixel-exact; a file that fails to reload keeps the
+old art and the export byte-identical; F5 reloads every file."""
+import os
+import struct
+import unittest
+import zlib
+
+import harness as H
+
+
+def rgb_sprite(layer, frame, w, h):
+    """A new picture for a part: the fixture's pattern in other colours (green
+    is never 0, so only the holes are magenta)."""
+    return [[px if px == H.MAGENTA else (255 - px[0], px[1], px[2]) for px in row]
+            for row in H._sprite(layer % 6, frame, w, h)]
+
+
+# Ways of putting new bytes at a path, as editors save.
+def in_place(path, data):
+    """Rewritten in place by one write over the old bytes; a shorter picture is
+    padded after its end, which readers ignore, so no moment shows a part."""
+    fd = os.open(path, os.O_WRONLY)
+    try:
+        old = os.fstat(fd).st_size
+        os.pwrite(fd, data + b"\0" * max(0, old - len(data)), 0)
+    finally:
+        os.close(fd)
+
+
+def renamed(path, data):
+    """Written beside it and renamed over it, as GIMP, Krita or Aseprite save."""
+    tmp = os.path.join(os.path.dirname(path), ".new-" + os.path.basename(path))
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.rename(tmp, path)
+
+
+def recreated(path, data):
+    """Written again where a deleted file was: a new file appears there whole
+    (linked in from a scratch name, so no look finds it empty)."""
+    tmp = os.path.join(os.path.dirname(path), ".new-" + os.path.basename(path))
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.link(tmp, path)
+    os.remove(tmp)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def gif_empty_picture():
+    """A GIF whose first picture has no pixels: SDL_image 1.2 would crash on it."""
+    head = b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0x80, 0, 0) + b"\xff\x00\xff\x00\x00\x00"
+    return (head + b"," + struct.pack("<HHHHB", 0, 0, 0, 1, 0)
+            + b"\x02\x1e\x28\xff\x00\xff\x21\xac\xbd\xd0\x29\x00\x3b")
+
+
+def huge_png():
+    """A PNG whose header claims 30000 x 30000, with a few rows."""
+    chunk = lambda kind, d: (struct.pack(">I", len(d)) + kind + d
+                             + struct.pack(">I", zlib.crc32(kind + d)))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"\0" * (1 + 30000 * 3) * 4)) + chunk(b"IEND", b""))
+
+
+def put_folder(path):
+    os.remove(path)
+    os.mkdir(path)
+
+
+def put_bytes(data):
+    return lambda path: renamed(path, data)
+
+
+def half_written(path):
+    """The first half of the picture, as a save caught half way shows it."""
+    data = read(path)
+    renamed(path, data[:len(data) // 2])
+
+
+# (what happens, the file as the program names it, the change, the cause printed)
+FAILURES = (
+    ("half written", "seq/leg-2.png", half_written, "damaged image"),
+    ("deleted", "seq/arm-l-5.png", os.remove, "no such file"),
+    ("a folder", "seq/grenade2-003.png", put_folder, "a folder, not a file"),
+    ("not an image", "seq/foot-1.png", put_bytes(b"just some text\n"), "not an image"),
+    ("a GIF the guard refuses", "seq/arm-r-6.png", put_bytes(gif_empty_picture()), "damaged image"),
+    ("30000 x 30000", "seq/leg-7.png", put_bytes(huge_png()), "too large"),
+    ("body not an image", "body.bmp", put_bytes(b"BMnot really"), "damaged image"),
+)
+
+
+class Playing(unittest.TestCase):
+    """The fixture figure playing, placed off zero; its stderr followed line by line."""
+
+    def setUp(self, **kwargs):
+        H.play_fixture(self, **kwargs)
+        self.expected_err = H.LOADED
+        # A placement of its own, which no reload may touch.
+        self.offsets = dict(H.ZERO, bgoffx=-1, armw=-1)
+        self.run_.keys("KP_4", "w")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def expect(self, lines):
+        """The program prints lines next, and nothing else."""
+        self.expected_err += lines
+        self.assertEqual(self.run_.wait_lines(self.expected_err), self.expected_err)
+
+    def export(self):
+        """Exports; returns the eight files' bytes (all written once the
+        placement line is out)."""
+        self.run_.keys("Print")
+        self.expect(H.saving_lines(offsets=self.offsets))
+        files = {}
+        for n in range(8):
+            with open(self.path("out%02d.bmp" % n), "rb") as f:
+                files[n] = f.read()
+        return files
+
+    def assert_frames(self):
+        for i in range(8):
+            name = "out%02d.bmp" % (7 - i)
+            pixels = H.read_bmp(self.path(name))[5]
+            self.assertEqual(H.diff(pixels, H.compose(self.figure, i, self.offsets)), "", name)
+
+    def change(self, part, i, image, how):
+        """Puts a new picture for frame i of part (or the body) on disk, and
+        into the figure the frames are checked against."""
+        if part == "body":
+            name = "body.bmp"
+            self.figure["body"] = image
+            data = H.bmp_bytes(image)
+        else:
+            name = H.PATTERNS[part] % i
+            self.figure[part][i] = image
+            data = H.png_bytes(image)
+        how(self.path(name), data)
+        return name
+
+
+class Reload(Playing):
+    def test_each_kind_of_edit_shows_in_the_next_export(self):
+        self.export()
+        self.assert_frames()
+        edits = (
+            ("legs", 3, (37, 21), in_place),
+            ("face", 5, (16, 12), renamed),
+            ("feet", 7, (60, 30), renamed),      # a new size is centred by it
+            ("armr", 1, (20, 9), in_place),      # smaller, in place
+            ("body", None, (31, 45), in_place),
+        )
+        for layer, (part, i, size, how) in enumerate(edits):
+            with self.subTest(part=part, how=how.__name__):
+                name = self.change(part, i, rgb_sprite(6, layer, *size), how)
+                self.expect("Reloaded %s\n" % name)
+                self.export()
+                self.assert_frames()
+
+        # Deleted and written again: the old art stays meanwhile.
+        before = self.export()
+        os.remove(self.path("seq/arm-l-4.png"))
+        self.expect("Couldn't reload seq/arm-l-4.png: no such file\n")
+        self.assertEqual(self.export(), before)
+        self.change("arml", 4, rgb_sprite(7, 4, 50, 13), recreated)
+        self.expect("Reloaded seq/arm-l-4.png\n")
+        self.export()
+        self.assert_frames()
+        self.assertTrue(self.run_.alive())
+        self.assertEqual(self.run_.title(), ("Tumblix  " + H.placement_text(self.offsets), "Tumblix"))
+
+    def test_failed_reload_keeps_the_old_art(self):
+        good = self.export()
+        for what, name, breaks, cause in FAILURES:
+            with self.subTest(what):
+                original = read(self.path(name))
+                breaks(self.path(name))
+                self.expect("Couldn't reload %s: %s\n" % (name, cause))
+                # One line per change: a later look at every file, proved by
+                # another file's reload, says nothing more about this one.
+                renamed(self.path("seq/foot-0.png"), read(self.path("seq/foot-0.png")))
+                self.expect("Reloaded seq/foot-0.png\n")
+                self.assertEqual(self.export(), good)
+                self.assertTrue(self.run_.alive())
+                # A later good write is picked up.
+                if os.path.isdir(self.path(name)):
+                    os.rmdir(self.path(name))
+                renamed(self.path(name), original)
+                self.expect("Reloaded %s\n" % name)
+        self.assertEqual(self.export(), good)
+        self.assert_frames()
+
+    def test_f5_reloads_every_file(self):
+        self.run_.keys("F5")
+        self.expect("Reloaded 41 files\n")
+        renamed(self.path("seq/grenade2-000.png"), b"not a picture")
+        self.expect("Couldn't reload seq/grenade2-000.png: not an image\n")
+        self.run_.keys("F5")
+        self.expect("Couldn't reload seq/grenade2-000.png: not an image\nReloaded 40 files\n")
+        self.export()
+        self.assert_frames()
+
+
+class Unwatched(Playing):
+    """With the watcher off (the benchmarks' switch), F5 alone reloads, as on
+    file systems whose times cannot be trusted."""
+
+    def setUp(self):
+        super().setUp(env={"TUMBLIX_NO_WATCH": "1"})
+
+    def test_f5_reloads_what_changed(self):
+        before = self.export()
+        self.change("legs", 0, rgb_sprite(6, 0, 44, 20), in_place)
+        self.change("body", None, rgb_sprite(7, 0, 25, 40), renamed)
+        self.assertEqual(self.export(), before)   # nothing watched: nothing reloaded
+        self.run_.keys("F5")
+        self.expect("Reloaded 41 files\n")
+        self.export()
+        self.assert_frames()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
