@@ -75,6 +75,7 @@ def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
 # ---------------------------------------------------------------- X server
 
 LOADED = "Loaded nanananananana!\n"
+ONLY_MAGENTA = "(only exact magenta is transparent)"
 
 
 def own_lines(text):
@@ -100,12 +101,12 @@ class Xvfb:
     drops connections made meanwhile, so a program started right after
     another ended would sometimes find no display."""
 
-    def __init__(self, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, timeout=DEFAULT_TIMEOUT, size="640x480"):
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
-                 "-noreset", "-screen", "0", "640x480x24"],
+                 "-noreset", "-screen", "0", size + "x24"],
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
@@ -152,7 +153,8 @@ class Xvfb:
 def program_env(display=None, extra=None):
     """The environment tumblix runs in: ours, on the given display, with SDL's
     X11 driver (never its console fallback) and, unless the caller's
-    environment already says otherwise, no leak report from ASan at exit."""
+    environment already says otherwise, no leak report from ASan at exit.
+    A variable that extra sets to None is left out."""
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     if display:
@@ -161,8 +163,11 @@ def program_env(display=None, extra=None):
     else:
         env["SDL_VIDEODRIVER"] = "dummy"
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    if extra:
-        env.update(extra)
+    for name, value in (extra or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return env
 
 
@@ -489,6 +494,48 @@ def compose(figure, i, offsets=None):
     return out
 
 
+def _pixels(n):
+    return "%d pixel%s" % (n, "" if n == 1 else "s")
+
+
+def image_warning(image):
+    """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
+    before the Loaded line: pixels with alpha below 255 show at full strength,
+    near-magenta ones as a pink fringe; exact magenta is transparent. "" if
+    nothing."""
+    translucent = fringe = 0
+    for row in image:
+        for px in row:
+            if px[:3] == MAGENTA:
+                continue
+            translucent += len(px) == 4 and px[3] < 255
+            fringe += px[0] >= 239 and px[2] >= 239 and px[1] <= 16
+    alpha = "%s with alpha below 255 will show at full strength" % _pixels(translucent)
+    if translucent and fringe:
+        n, word = _pixels(fringe).split()
+        return "%s and %s near-magenta %s as a pink fringe %s" % (alpha, n, word, ONLY_MAGENTA)
+    if translucent:
+        return "%s %s" % (alpha, ONLY_MAGENTA)
+    if fringe:
+        n, word = _pixels(fringe).split()
+        return "%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA)
+    return ""
+
+
+def warning_lines(figure, body_name="body.bmp"):
+    """The lines a start on figure, written by write_figure, prints before
+    the Loaded line: the body first, then the frames in loading order. A BMP
+    body has no alpha."""
+    body = figure["body"]
+    if body_name.endswith(".bmp"):
+        body = [[px[:3] for px in row] for row in body]
+    named = [(body_name, body)]
+    for part in PARTS:
+        named += [(PATTERNS[part] % i, image) for i, image in enumerate(figure[part])]
+    return "".join("%s: %s\n" % (name, image_warning(image))
+                   for name, image in named if image_warning(image))
+
+
 def write_figure(directory, figure, body_name="body.bmp"):
     """Writes figure (as compose() takes it) as the body image and the forty
     PNG frames under seq/; returns the body image's file name."""
@@ -557,3 +604,8 @@ def fixture_figure():
         figure[part] = [_sprite(layer, i, w, h, alpha=(part == "face"))
                         for i, (w, h) in enumerate(SIZES[part])]
     return figure
+
+
+# What a start on the fixture figure prints: its face frames' alpha, then the
+# Loaded line.
+STARTED = warning_lines(fixture_figure()) + LOADED

@@ -25,7 +25,7 @@ class Export(unittest.TestCase):
         run.keys(*then, "Print")
         self.exports += 1
         self.assertEqual(run.wait_stderr(H.saving_lines() * self.exports),
-                         H.LOADED + H.saving_lines() * self.exports)
+                         H.STARTED + H.saving_lines() * self.exports)
         H.wait_replaced(last, before)
         if held:
             run.keyup(held)

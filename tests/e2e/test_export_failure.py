@@ -20,7 +20,7 @@ def ignore_sigxfsz():
 class ExportFailure(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self, preexec_fn=ignore_sigxfsz)
-        self.expected_err = H.LOADED
+        self.expected_err = H.STARTED
 
     def export(self, *keys, failed=()):
         """Presses keys then Print; checks the export's lines, with a

@@ -40,7 +40,7 @@ def unlock(directory):
 class ExportFaults(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self)
-        self.expected_err = H.LOADED
+        self.expected_err = H.STARTED
 
     def path(self, name):
         return os.path.join(self.dir, name)
