@@ -36,8 +36,8 @@ void press_key(const SDL_keysym &key)
 // then reads afresh which keys are down and drops the next press of a key it
 // finds down, taking it for a repeat: two quick presses of + would zoom one
 // step. So what has arrived is queued first, and afterwards the keys found
-// down are marked up again (its key state array is the only handle SDL 1.2
-// offers), so that their next press comes through; modifiers are left as read.
+// down are marked up again (SDL's key state array is the only handle it
+// offers), so that their next press comes through; modifiers stay as read.
 void keys_before_resize()
 {
     SDL_PumpEvents();

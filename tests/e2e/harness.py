@@ -323,11 +323,12 @@ class Tumblix:
         self.stop()
 
 
-def play_fixture(test, **kwargs):
-    """Starts a private Xvfb and the program on the fixture figure in a fresh
-    directory, until it has loaded and shown its window; the test's cleanups
-    undo it all. Sets test.xvfb, test.dir, test.figure and test.run_."""
-    test.xvfb = Xvfb()
+def play_fixture(test, screen="640x480", **kwargs):
+    """Starts a private Xvfb (of the screen size given) and the program on the
+    fixture figure in a fresh directory, until it has loaded and shown its
+    window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
+    test.figure and test.run_."""
+    test.xvfb = Xvfb(size=screen)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
