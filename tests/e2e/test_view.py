@@ -27,10 +27,15 @@ class View(unittest.TestCase):
         self.frames = [H.compose(self.figure, i) for i in range(8)]
 
     def zoom(self, *keys, want):
-        """Presses keys, waits for the window to be 128 * want square."""
+        """Presses keys, waits for the window to be 128 * want square and to
+        show a frame: the program is done with the resize. (SDL drops the X
+        events that come while it resizes the window, so keys pressed a few
+        milliseconds apart, as harness.keys presses them, may be lost: one
+        zoom key at a time.)"""
         self.run_.keys(*keys)
         size = (H.WIN * want, H.WIN * want)
         H.wait_until(lambda: self.run_.geometry() == size, what="a window of %dx%d" % size)
+        H.wait_until(lambda: self.shown_frame(want) is not None, what="a frame at %dx" % want)
 
     def zoom_to(self, k):
         """One step at a time, the main-row and keypad keys by turns."""
@@ -106,7 +111,7 @@ class View(unittest.TestCase):
             run.focus()
             run.xdotool("key", "plus", "plus")
             self.zoom(want=3)
-            self.zoom("minus", "KP_Subtract", want=1)
+            self.zoom_to(1)
         self.zoom_to(6)
         run.focus()
         run.xdotool("key", "plus", "plus")
