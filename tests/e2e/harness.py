@@ -286,10 +286,10 @@ class Tumblix:
     def keydown(self, key):
         """Holds a key down (e.g. Shift_L) until keyup().
 
-        SDL 1.2 reports the modifier state at the time the program asks, not
-        at the time of the key event, so a Shift must stay down until the
-        program has handled the keys it modifies: press Print before keyup()
-        and wait for the export, which comes after them in the queue."""
+        The program takes Shift from each key event, so a Shift let go at
+        once counts too (test_export's quick Shift+W); the tests that hold it
+        press Print before keyup() and wait for the export, which comes after
+        the keys in the queue."""
         self.focus()
         self.xdotool("keydown", key)
         self._last_key = key

@@ -81,6 +81,8 @@ class View(unittest.TestCase):
         self.assert_shows_frames(3)
         self.zoom_to(8)
         self.assert_shows_frames(8)
+        window = self.run_.window
+        self.assertEqual(self.run_.find_window(), window)   # the same window, still "Tumblix"
         self.zoom("KP_Add" if self.run_._last_key == "plus" else "plus", want=8)   # no further
         self.zoom_to(1)
         self.zoom("KP_Subtract" if self.run_._last_key == "minus" else "minus", want=1)  # no smaller
