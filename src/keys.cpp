@@ -1,4 +1,5 @@
-// Tuning keys: each press moves one part of the figure by one pixel.
+// Keys: a tuning key moves one part of the figure by one pixel, + and - zoom
+// the view, Print Screen exports.
 
 #include "config.h"
 

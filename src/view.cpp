@@ -28,11 +28,6 @@ void close_view()
     shown = -1;
 }
 
-int view_zoom()
-{
-    return zoom;
-}
-
 // Copies one row, each pixel k times over.
 template <typename T>
 static void widen_row(const Uint8 *src, Uint8 *dst, int w, int k)
