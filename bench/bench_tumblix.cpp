@@ -60,6 +60,27 @@ static void BM_compose_bare_sdl(benchmark::State &state)
 }
 BENCHMARK(BM_compose_bare_sdl);
 
+// A composed frame scaled k times, nearest-neighbour, into a surface of the
+// window's format and 128k square: the zoomed view's work per frame beyond
+// composing (the window's own flip to the X server is not included).
+static void BM_scale(benchmark::State &state)
+{
+    const int k = int(state.range(0));
+    SDL_Surface *src = new_frame();
+    const SDL_PixelFormat *f = src->format;
+    SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, win_w * k, win_h * k, f->BitsPerPixel,
+                                            f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    blit_nana(src, 0);
+    for (auto _ : state) {
+        scale_frame(src, dst, k);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(dst->pitch) * dst->h);
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+}
+BENCHMARK(BM_scale)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
 // One frame written as BMP into memory: the encoding part of the export,
 // without the file system.
 static void BM_encode_bmp(benchmark::State &state)

@@ -28,9 +28,9 @@ def machine():
         os.cpu_count(), model, os.uname().release, os.getloadavg()[0])
 
 
-def start_xvfb():
+def start_xvfb(size="640x480"):
     """A private Xvfb on a free display; (process, DISPLAY value)."""
-    server = Xvfb()
+    server = Xvfb(size=size)
     return server.proc, server.display
 
 
@@ -38,6 +38,26 @@ def stop(proc):
     """Ends a process this script started, by its pid; its exit status."""
     stop_process(proc)
     return proc.returncode
+
+
+def zoom(display, k, timeout=15):
+    """Presses + in the Tumblix window until it is 128 * k square, one press
+    at a time, each after the last resize."""
+    env = dict(os.environ, DISPLAY=display)
+    xdotool = "/usr/bin/xdotool"
+    window = subprocess.run([xdotool, "search", "--sync", "--onlyvisible", "--name", "^Tumblix$"],
+                            env=env, capture_output=True, text=True, check=True,
+                            timeout=timeout).stdout.split()[0]
+    for step in range(2, k + 1):
+        subprocess.run([xdotool, "windowfocus", "--sync", window, "key", "plus"], env=env,
+                       check=True, timeout=timeout)
+        deadline = time.monotonic() + timeout
+        while ("Geometry: %dx%d" % (128 * step, 128 * step)) not in subprocess.run(
+                [xdotool, "getwindowgeometry", window], env=env, capture_output=True,
+                text=True, check=True, timeout=timeout).stdout:
+            if time.monotonic() > deadline:
+                sys.exit("the window did not reach %dx" % step)
+            time.sleep(0.05)
 
 
 def launch(cmd, cwd, env, ready, timeout=15):

@@ -10,6 +10,7 @@ constexpr int win_w = 128;
 constexpr int win_h = 128;
 constexpr int win_bpp = 32;
 constexpr const char *win_title = "Tumblix";
+constexpr int zoom_max = 8;  // the view scales each frame 1 to 8 times
 
 constexpr Uint32 frame_period = 100;  // ms between frames
 constexpr Uint32 poll_delay = 10;     // ms slept while no frame is due
@@ -19,6 +20,7 @@ constexpr Uint8 key_r = 255, key_g = 0, key_b = 255;
 
 constexpr int nframes = 8;
 
+constexpr const char *seq_folder = "seq";  // where the patterns below look
 constexpr const char *legs_pattern = "seq/leg-%01d.png";
 constexpr const char *face_pattern = "seq/grenade2-%03d.png";
 constexpr const char *arml_pattern = "seq/arm-l-%01d.png";
@@ -37,7 +39,9 @@ struct tunekey {
     int *offset;
     int step;
 };
-constexpr std::array<tunekey, 8> tunekeys = {{
+// The navigation keys sit where the keypad's digits do and act as them, for
+// keyboards without a keypad.
+constexpr std::array<tunekey, 16> tunekeys = {{
     {SDLK_KP4, &bgoffx, -1},
     {SDLK_KP6, &bgoffx, +1},
     {SDLK_KP8, &bgoffy, -1},
@@ -46,6 +50,14 @@ constexpr std::array<tunekey, 8> tunekeys = {{
     {SDLK_KP3, &armoffy, +1},
     {SDLK_KP7, &faceoffy, -1},
     {SDLK_KP1, &faceoffy, +1},
+    {SDLK_LEFT, &bgoffx, -1},
+    {SDLK_RIGHT, &bgoffx, +1},
+    {SDLK_UP, &bgoffy, -1},
+    {SDLK_DOWN, &bgoffy, +1},
+    {SDLK_PAGEUP, &armoffy, -1},
+    {SDLK_PAGEDOWN, &armoffy, +1},
+    {SDLK_HOME, &faceoffy, -1},
+    {SDLK_END, &faceoffy, +1},
 }};
 constexpr SDLKey spread_key = SDLK_w;    // armw - 1, or + 1 with Shift
 constexpr SDLKey export_key = SDLK_PRINT;
@@ -62,3 +74,17 @@ constexpr const char *nowatch_env = "TUMBLIX_NO_WATCH";
 constexpr const char *placement_file = "out-placement.txt";
 constexpr long placement_max_size = 64 * 1024;  // bytes; a larger file is refused unread
 constexpr int placement_limit = 1000000;        // largest offset, either way, it may hold
+
+// + and - scale the view one step. SDL names a key by what it gives without
+// Shift: the main-row + is "=" on most layouts, its own key on some.
+struct zoomkey {
+    SDLKey sym;
+    int step;
+};
+constexpr std::array<zoomkey, 5> zoomkeys = {{
+    {SDLK_EQUALS, +1},
+    {SDLK_PLUS, +1},
+    {SDLK_KP_PLUS, +1},
+    {SDLK_MINUS, -1},
+    {SDLK_KP_MINUS, -1},
+}};

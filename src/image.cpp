@@ -9,10 +9,16 @@
 #include "config.h"
 
 static const char *load_error_text = "";
+static char load_warning_text[200];
 
 const char *image_error()
 {
     return load_error_text;
+}
+
+const char *image_warning()
+{
+    return load_warning_text;
 }
 
 // Below 24 bits the display would round every colour (magenta becomes 248, 0,
@@ -31,6 +37,8 @@ static const SDL_PixelFormat *frame_format()
 
 SDL_Surface *new_frame()
 {
+    if (!SDL_GetVideoSurface())
+        return nullptr;  // the window is gone (a resize that failed)
     const SDL_PixelFormat *f = frame_format();
     return SDL_CreateRGBSurface(SDL_SWSURFACE, win_w, win_h, f->BitsPerPixel,
                                 f->Rmask, f->Gmask, f->Bmask, f->Amask);
@@ -74,42 +82,43 @@ static bool gif_surface_fits(int w, int h)
 // tables at 12, and writes through a null pointer when the surface for the
 // first picture is empty or cannot be made (0 pixels, 16384 or more wide, no
 // memory). Walks the blocks as that reader does, up to the first picture, to
-// refuse such a file before it gets there.
-static bool bad_gif(SDL_RWops *rw)
+// refuse such a file before it gets there: null, or why it is refused.
+static const char *bad_gif(SDL_RWops *rw)
 {
     Uint8 b[13];
     if (SDL_RWread(rw, b, 1, 13) != 13
         || (memcmp(b, "GIF87a", 6) != 0 && memcmp(b, "GIF89a", 6) != 0))
-        return false;
+        return nullptr;
     if (b[10] & 0x80)
         SDL_RWseek(rw, 3 << ((b[10] & 7) + 1), RW_SEEK_CUR);
     Uint8 c, label, len;
     while (SDL_RWread(rw, &c, 1, 1) == 1) {
         if (c == ';')
-            return false;
+            return nullptr;
         if (c == ',') {
             if (SDL_RWread(rw, b, 1, 9) != 9)
-                return false;
-            if (!gif_surface_fits(b[4] | b[5] << 8, b[6] | b[7] << 8))
-                return true;
+                return nullptr;
+            const int w = b[4] | b[5] << 8, h = b[6] | b[7] << 8;
+            if (!gif_surface_fits(w, h))
+                return w && h ? "too large" : "damaged image";
             if (b[8] & 0x80)
                 SDL_RWseek(rw, 3 << ((b[8] & 7) + 1), RW_SEEK_CUR);
-            return SDL_RWread(rw, &c, 1, 1) == 1 && c >= 12;
+            return SDL_RWread(rw, &c, 1, 1) == 1 && c >= 12 ? "damaged image" : nullptr;
         }
         if (c != '!')
             continue;  // the reader skips stray bytes too
         if (SDL_RWread(rw, &label, 1, 1) != 1)
-            return false;
+            return nullptr;
         // A graphic control extension's first block is taken whatever its size.
         if (label == 0xf9) {
             if (SDL_RWread(rw, &len, 1, 1) != 1)
-                return true;
+                return "damaged image";
             SDL_RWseek(rw, len, RW_SEEK_CUR);
         }
         if (!skip_blocks(rw))
-            return true;
+            return "damaged image";
     }
-    return false;
+    return nullptr;
 }
 
 // What stops a path from being read as a file, in plain words; null if nothing.
@@ -119,6 +128,7 @@ static const char *unreadable(const char *path)
     if (stat(path, &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? "no such file"
                : errno == EACCES                   ? "permission denied"
+               : errno == ELOOP                    ? "a link that loops"
                                                    : "can't be opened";
     if (S_ISDIR(st.st_mode))
         return "a folder, not a file";
@@ -155,9 +165,9 @@ static SDL_Surface *read_image(const char *path)
         load_error_text = "not an image";
         return nullptr;
     }
-    if (bad_gif(rw)) {
+    if (const char *refused = bad_gif(rw)) {
         SDL_RWclose(rw);
-        load_error_text = "damaged image";
+        load_error_text = refused;
         return nullptr;
     }
     SDL_RWseek(rw, 0, RW_SEEK_SET);
@@ -167,14 +177,75 @@ static SDL_Surface *read_image(const char *path)
     return image;
 }
 
+// One pixel's value, whatever the surface's depth.
+static Uint32 pixel_value(const Uint8 *p, int bpp)
+{
+    switch (bpp) {
+    case 1: return *p;
+    case 2: return *reinterpret_cast<const Uint16 *>(p);
+    case 3:
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? Uint32(p[0] | p[1] << 8 | p[2] << 16)
+                                               : Uint32(p[2] | p[1] << 8 | p[0] << 16);
+    default: return *reinterpret_cast<const Uint32 *>(p);
+    }
+}
+
+static const char *pixels_word(long n)
+{
+    return n == 1 ? "pixel" : "pixels";
+}
+
+// What the artist may not expect from a decoded image: pixels with alpha
+// below 255 show at full strength (only magenta is transparent), and
+// near-magenta ones, as an antialiased edge leaves, show as a pink fringe.
+static void check_pixels(SDL_Surface *image)
+{
+    load_warning_text[0] = '\0';
+    if (SDL_LockSurface(image) < 0)
+        return;
+    const SDL_PixelFormat *f = image->format;
+    long translucent = 0, fringe = 0;
+    for (int y = 0; y < image->h; y++) {
+        const Uint8 *row = static_cast<const Uint8 *>(image->pixels) + long(y) * image->pitch;
+        for (int x = 0; x < image->w; x++) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel_value(row + x * f->BytesPerPixel, f->BytesPerPixel), image->format,
+                        &r, &g, &b, &a);
+            if (r == key_r && g == key_g && b == key_b)
+                continue;
+            translucent += f->Amask && a < 255;
+            fringe += r >= 239 && b >= 239 && g <= 16;
+        }
+    }
+    SDL_UnlockSurface(image);
+    const char *why = "(only exact magenta is transparent)";
+    if (translucent && fringe)
+        snprintf(load_warning_text, sizeof load_warning_text,
+                 "%ld %s with alpha below 255 will show at full strength and %ld near-magenta %s "
+                 "as a pink fringe %s",
+                 translucent, pixels_word(translucent), fringe, pixels_word(fringe), why);
+    else if (translucent)
+        snprintf(load_warning_text, sizeof load_warning_text,
+                 "%ld %s with alpha below 255 will show at full strength %s", translucent,
+                 pixels_word(translucent), why);
+    else if (fringe)
+        snprintf(load_warning_text, sizeof load_warning_text,
+                 "%ld near-magenta %s will show as a pink fringe %s", fringe, pixels_word(fringe),
+                 why);
+}
+
 SDL_Surface *load_image(const char *path)
 {
+    load_warning_text[0] = '\0';
     SDL_Surface *image = read_image(path);
     if (!image)
         return nullptr;
+    check_pixels(image);
     SDL_Surface *keyed = keyed_copy(image);
     SDL_FreeSurface(image);
-    if (!keyed)
+    if (!keyed) {
         load_error_text = "too large";
+        load_warning_text[0] = '\0';  // a failed load prints only its failure
+    }
     return keyed;
 }

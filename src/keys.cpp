@@ -1,13 +1,58 @@
-// Tuning keys: each press moves one part of the figure by one pixel.
+// Keys: a tuning key moves one part of the figure by one pixel, + and - zoom
+// the view, Print Screen exports.
+
 #include "config.h"
 
-void tune_nana(SDLKey sym)
+// Shift comes from the event itself: asked for later, it may already be let go.
+void tune_nana(SDLKey sym, SDLMod mod)
 {
     if (sym == spread_key) {
-        armw += (SDL_GetModState() & (KMOD_LSHIFT | KMOD_RSHIFT)) ? 1 : -1;
+        armw += (mod & (KMOD_LSHIFT | KMOD_RSHIFT)) ? 1 : -1;
         return;
     }
     for (const tunekey &k : tunekeys)
         if (k.sym == sym)
             *k.offset += k.step;
+}
+
+int zoom_step(SDLKey sym)
+{
+    for (const zoomkey &k : zoomkeys)
+        if (k.sym == sym)
+            return k.step;
+    return 0;
+}
+
+void press_key(const SDL_keysym &key)
+{
+    if (key.sym == export_key) {
+        save_nana();
+        save_placement();
+    } else if (key.sym == reload_key)
+        reload_figure();
+    else if (key.sym == placement_key)
+        load_placement();
+    else if (const int step = zoom_step(key.sym))
+        zoom_view(step);
+    else
+        tune_nana(key.sym, key.mod);
+}
+
+// SDL 1.2 throws away the X events that arrive while it resizes the window,
+// then reads afresh which keys are down and drops the next press of a key it
+// finds down, taking it for a repeat: two quick presses of + would zoom one
+// step. So what has arrived is queued first, and afterwards the keys found
+// down are marked up again (SDL's key state array is the only handle it
+// offers), so that their next press comes through; modifiers stay as read.
+void keys_before_resize()
+{
+    SDL_PumpEvents();
+}
+
+void keys_after_resize()
+{
+    Uint8 *state = SDL_GetKeyState(nullptr);
+    for (int k = 0; k < SDLK_LAST; k++)
+        if (k < SDLK_NUMLOCK || k > SDLK_COMPOSE)
+            state[k] = SDL_RELEASED;
 }

@@ -1,21 +1,40 @@
 // tumblix: plays an eight-frame figure composed from body parts, tunes and exports it.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "config.h"
 
-static SDL_Surface *screen;  // the window's surface, SDL's to free
+// Without a display SDL would fall back to a text-mode driver that draws into
+// the terminal (or, with TERM unset, ends the process inside SDL_Init); naming
+// X11 when the user named no driver makes a missing display a plain failure.
+static int start_video()
+{
+    const char *named = getenv("SDL_VIDEODRIVER");
+    const bool x11 = !named || !*named || strcmp(named, "x11") == 0;
+    if (!named || !*named)
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+        return 0;
+    if (x11)
+        fprintf(stderr, "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n");
+    else
+        fprintf(stderr, "Couldn't start video: %s\n", SDL_GetError());
+    return -1;
+}
 
 // Everything between SDL_Init and the loop; 0, or the exit status of the step that failed.
 static int start_nana(const char *body)
 {
-    screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
-    if (!screen)
+    if (open_view() != 0) {
+        fprintf(stderr, "Couldn't open the window: %s\n", SDL_GetError());
         return 1;
-    SDL_WM_SetCaption(win_title, win_title);
+    }
     watch_figure(body);
     const int status = load_figure(body);
     if (status != 0)
         return status;
+    fputs(figure_warnings(), stderr);
     fprintf(stderr, "Loaded nanananananana!\n");
     return 0;
 }
@@ -28,15 +47,8 @@ static bool drain_events()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             running = false;
-        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == export_key) {
-            save_nana();
-            save_placement();
-        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == reload_key)
-            reload_figure();
-        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == placement_key)
-            load_placement();
         else if (event.type == SDL_KEYDOWN)
-            tune_nana(event.key.keysym.sym);
+            press_key(event.key.keysym);
     }
     return running;
 }
@@ -57,8 +69,7 @@ static void run_nana()
             break;
         case frame_draw:
             seq = (seq + 1) & 7;
-            blit_nana(screen, seq);
-            SDL_Flip(screen);
+            show_frame(seq);
             break;
         }
     }
@@ -66,19 +77,23 @@ static void run_nana()
 
 int main(int argc, char *argv[])
 {
+    if (answer_help(argc, argv))
+        return 0;
     if (argc != 2) {
         fprintf(stderr, "Syntax:  tumblix bgnd.bmp\n");
         return 4;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+    if (start_video() != 0)
         return -1;
     const int status = start_nana(argv[1]);
     if (status != 0) {
+        close_view();
         SDL_Quit();
         return status;
     }
     run_nana();
     free_figure();
+    close_view();
     SDL_Quit();
     return 0;
 }

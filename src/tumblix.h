@@ -12,6 +12,7 @@ using sequence = std::array<SDL_Surface *, 8>;
 // composed in (the display's, or full colour on a display of under 24 bits)
 SDL_Surface *load_image(const char *path);  // null on failure, image_error() says why
 const char *image_error();
+const char *image_warning();  // "" or what the artist should know about the last image loaded
 SDL_Surface *keyed_copy(SDL_Surface *image);  // the image itself is left to the caller
 SDL_Surface *new_frame();                     // a window-sized surface to compose into
 
@@ -20,7 +21,8 @@ extern SDL_Surface *bgnd;
 extern sequence legs, face, arml, armr, feet;
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
-int load_figure(const char *body);  // 0, or the exit status of the step that failed
+int load_figure(const char *body);  // 0, or the exit status of the step that failed; says why
+const char *figure_warnings();      // lines to print before the Loaded line
 void free_figure();
 
 // blit.cpp: the frame composer and the tuning offsets it reads
@@ -35,8 +37,22 @@ extern bool ticking;
 extern Uint32 ticks;
 frame_step tick_frame(Uint32 now);
 
-// keys.cpp: the tuning keys
-void tune_nana(SDLKey sym);
+// keys.cpp: what each key press does
+void press_key(const SDL_keysym &key);   // export, reload, placement, zoom or tune
+void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
+int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
+void keys_before_resize();               // around SDL_SetVideoMode: see keys.cpp
+void keys_after_resize();
+
+// view.cpp: the window, showing each frame scaled 1 to 8 times
+int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
+void close_view();
+void show_frame(int seq);  // composes frame seq and puts it on the screen
+void zoom_view(int step);
+void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
+
+// help.cpp: --help and --version, answered before SDL starts
+bool answer_help(int argc, char *argv[]);  // true if it printed the help or the version
 
 // replace.cpp: replacing a file safely, in two steps (write_temp, then
 // replace_target once it should be on disk) or in one (replace_file)

@@ -75,6 +75,7 @@ def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
 # ---------------------------------------------------------------- X server
 
 LOADED = "Loaded nanananananana!\n"
+ONLY_MAGENTA = "(only exact magenta is transparent)"
 
 
 def own_lines(text):
@@ -100,14 +101,14 @@ class Xvfb:
     drops connections made meanwhile, so a program started right after
     another ended would sometimes find no display."""
 
-    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24):
+    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480"):
         """depth: bits per pixel of the screen (8, 15, 16 or 24; Xvfb has no
         32-bit screens, its 24-bit one already stores 32 bits a pixel)."""
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
-                 "-noreset", "-screen", "0", "640x480x%d" % depth],
+                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)],
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
@@ -154,7 +155,8 @@ class Xvfb:
 def program_env(display=None, extra=None):
     """The environment tumblix runs in: ours, on the given display, with SDL's
     X11 driver (never its console fallback) and, unless the caller's
-    environment already says otherwise, no leak report from ASan at exit."""
+    environment already says otherwise, no leak report from ASan at exit.
+    A variable that extra sets to None is left out."""
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     if display:
@@ -163,8 +165,11 @@ def program_env(display=None, extra=None):
     else:
         env["SDL_VIDEODRIVER"] = "dummy"
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    if extra:
-        env.update(extra)
+    for name, value in (extra or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return env
 
 
@@ -306,10 +311,10 @@ class Tumblix:
     def keydown(self, key):
         """Holds a key down (e.g. Shift_L) until keyup().
 
-        SDL 1.2 reports the modifier state at the time the program asks, not
-        at the time of the key event, so a Shift must stay down until the
-        program has handled the keys it modifies: press Print before keyup()
-        and wait for the export, which comes after them in the queue."""
+        The program takes Shift from each key event, so a Shift let go at
+        once counts too (test_export's quick Shift+W); the tests that hold it
+        press Print before keyup() and wait for the export, which comes after
+        the keys in the queue."""
         self.focus()
         self.xdotool("keydown", key)
         self._last_key = key
@@ -343,12 +348,12 @@ class Tumblix:
         self.stop()
 
 
-def play_fixture(test, depth=24, **kwargs):
-    """Starts a private Xvfb of that depth and the program on the fixture
-    figure in a fresh directory, until it has loaded and shown its window;
-    the test's cleanups undo it all. Sets test.xvfb, test.dir, test.figure
-    and test.run_."""
-    test.xvfb = Xvfb(depth=depth)
+def play_fixture(test, depth=24, screen="640x480", **kwargs):
+    """Starts a private Xvfb of that depth and screen size and the program on
+    the fixture figure in a fresh directory, until it has loaded and shown its
+    window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
+    test.figure and test.run_."""
+    test.xvfb = Xvfb(depth=depth, size=screen)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
@@ -531,6 +536,48 @@ def compose(figure, i, offsets=None):
     return out
 
 
+def _pixels(n):
+    return "%d pixel%s" % (n, "" if n == 1 else "s")
+
+
+def image_warning(image):
+    """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
+    before the Loaded line: pixels with alpha below 255 show at full strength,
+    near-magenta ones as a pink fringe; exact magenta is transparent. "" if
+    nothing."""
+    translucent = fringe = 0
+    for row in image:
+        for px in row:
+            if px[:3] == MAGENTA:
+                continue
+            translucent += len(px) == 4 and px[3] < 255
+            fringe += px[0] >= 239 and px[2] >= 239 and px[1] <= 16
+    alpha = "%s with alpha below 255 will show at full strength" % _pixels(translucent)
+    if translucent and fringe:
+        n, word = _pixels(fringe).split()
+        return "%s and %s near-magenta %s as a pink fringe %s" % (alpha, n, word, ONLY_MAGENTA)
+    if translucent:
+        return "%s %s" % (alpha, ONLY_MAGENTA)
+    if fringe:
+        n, word = _pixels(fringe).split()
+        return "%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA)
+    return ""
+
+
+def warning_lines(figure, body_name="body.bmp"):
+    """The lines a start on figure, written by write_figure, prints before
+    the Loaded line: the body first, then the frames in loading order. A BMP
+    body has no alpha."""
+    body = figure["body"]
+    if body_name.endswith(".bmp"):
+        body = [[px[:3] for px in row] for row in body]
+    named = [(body_name, body)]
+    for part in PARTS:
+        named += [(PATTERNS[part] % i, image) for i, image in enumerate(figure[part])]
+    return "".join("%s: %s\n" % (name, image_warning(image))
+                   for name, image in named if image_warning(image))
+
+
 def write_figure(directory, figure, body_name="body.bmp"):
     """Writes figure (as compose() takes it) as the body image and the forty
     PNG frames under seq/; returns the body image's file name."""
@@ -599,3 +646,8 @@ def fixture_figure():
         figure[part] = [_sprite(layer, i, w, h, alpha=(part == "face"))
                         for i, (w, h) in enumerate(SIZES[part])]
     return figure
+
+
+# What a start on the fixture figure prints: its face frames' alpha, then the
+# Loaded line.
+STARTED = warning_lines(fixture_figure()) + LOADED

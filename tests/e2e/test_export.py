@@ -9,13 +9,13 @@ import harness as H
 class Export(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self)
-        self.expected_err = H.LOADED
+        self.expected_err = H.STARTED
 
     def export(self, *keys, held=None, then=(), offsets=None):
         """Presses keys; then, with the key held down (held), the keys in
         then and Print; waits for the export to finish and returns the eight
-        files' bytes; offsets is the placement the export prints. Held down until the export is done, because SDL 1.2
-        reports the modifier state as it is when the program asks."""
+        files' bytes; offsets is the placement the export prints. Held down
+        until the export is done, as a person would."""
         run = self.run_
         last = os.path.join(self.dir, "out00.bmp")   # written last
         before = H.file_id(last)
@@ -67,12 +67,42 @@ class Export(unittest.TestCase):
         self.assertTrue(self.run_.alive())
 
     def test_unbound_keys_change_nothing(self):
-        self.export("Left", "Right", "Up", "Down", "KP_5", "KP_0", "Escape", "Control_L")
+        self.export("Insert", "Delete", "KP_5", "KP_0", "Escape", "Control_L", "a", "1")
         self.assert_frames(H.ZERO)
         # Caps Lock (left on until the export is done) and Control are not Shift.
         self.export("Caps_Lock", held="Control_L", then=("w",), offsets=dict(H.ZERO, armw=-1))
         self.assert_frames(dict(H.ZERO, armw=-1))
         self.assertTrue(self.run_.alive())
+
+    def test_navigation_keys_act_as_their_keypad_twins(self):
+        # (navigation key, its keypad twin, the keypad key that undoes it, offsets it gives)
+        twins = [
+            ("Left", "KP_4", "KP_6", dict(bgoffx=-1)),
+            ("Right", "KP_6", "KP_4", dict(bgoffx=1)),
+            ("Up", "KP_8", "KP_2", dict(bgoffy=-1)),
+            ("Down", "KP_2", "KP_8", dict(bgoffy=1)),
+            ("Prior", "KP_9", "KP_3", dict(armoffy=-1)),
+            ("Next", "KP_3", "KP_9", dict(armoffy=1)),
+            ("Home", "KP_7", "KP_1", dict(faceoffy=-1)),
+            ("End", "KP_1", "KP_7", dict(faceoffy=1)),
+        ]
+        for nav, twin, undo, offsets in twins:
+            with self.subTest(nav):
+                by_nav = self.export(nav, offsets=offsets)
+                self.assert_frames(offsets)
+                by_twin = self.export(undo, twin, offsets=offsets)
+                self.assertEqual(by_twin, by_nav)
+                self.export(undo, offsets=H.ZERO)
+                self.assert_frames(H.ZERO)
+
+    def test_quick_shift_w_moves_the_arms_inwards(self):
+        # As xdotool types it: Shift is let go at once after the W, most
+        # likely before the program handles the W; the event itself says Shift.
+        self.run_.focus()
+        self.run_.xdotool("key", "shift+w", "shift+w")   # Shift between: no repeat to fear
+        self.export("KP_5", offsets=dict(H.ZERO, armw=2))
+        self.assert_frames(dict(H.ZERO, armw=2))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -53,7 +53,7 @@ GOOD_FILES = (
 class Placement(unittest.TestCase):
     def setUp(self):
         H.play_fixture(self)
-        self.expected_err = H.LOADED
+        self.expected_err = H.STARTED
 
     def expect(self, lines, run=None):
         """The program prints lines next, and nothing else."""
@@ -136,7 +136,7 @@ class Placement(unittest.TestCase):
         self.run_ = H.Tumblix(["body.bmp"], self.dir, self.xvfb.display)
         self.addCleanup(self.run_.stop)
         self.expected_err = ""
-        self.expect(H.LOADED)
+        self.expect(H.STARTED)
         self.run_.find_window()
         self.run_.keys("l")
         self.expect("Placement from %s: %s\n" % (FILE, H.placement_text(offsets)))

@@ -98,7 +98,7 @@ class Playing(unittest.TestCase):
 
     def setUp(self, **kwargs):
         H.play_fixture(self, **kwargs)
-        self.expected_err = H.LOADED
+        self.expected_err = H.STARTED
         # A placement of its own, which no reload may touch.
         self.offsets = dict(H.ZERO, bgoffx=-1, armw=-1)
         self.run_.keys("KP_4", "w")

@@ -2,6 +2,7 @@
 import os
 import shutil
 import tempfile
+import time
 import unittest
 
 import harness as H
@@ -29,32 +30,83 @@ def face_one_digit(d):
 
 
 DAMAGED_PNG = H.png_bytes([[(1, 2, 3)] * 4] * 4)[:40] + b"not the rest of a PNG"
+NO_VIDEO = "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n"
+
+
+def locked(path):
+    """The file made unreadable; the run is then made as nobody, whom root's
+    power to read anything does not help."""
+    def change(d):
+        os.chmod(d, 0o755)
+        os.chmod(os.path.join(d, "seq"), 0o755)
+        os.chmod(os.path.join(d, path), 0)
+    return change
+
+
+def as_nobody():
+    if os.getuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+
+def no_seq_here(d):
+    shutil.rmtree(os.path.join(d, "seq"))
+
+
+def seq_is_a_file(d):
+    no_seq_here(d)
+    with open(os.path.join(d, "seq"), "w") as f:
+        f.write("not a folder\n")
+
 
 # (name, arguments, change to the complete figure's directory, display,
-#  stderr, exit status). "body.bmp" is the figure's body image.
+#  environment added, stderr, exit status). "body.bmp" is the figure's body
+# image; display "x" is the test's Xvfb, None none at all. Each failure's
+# first line is the one it always printed; the line after it says what to fix.
 CASES = [
     # The usage check comes before SDL starts: on a display that does not
     # exist, a start would fail with -1 instead.
-    ("no arguments", [], None, NO_DISPLAY, USAGE, 4),
-    ("two arguments", ["body.bmp", "body.bmp"], None, NO_DISPLAY, USAGE, 4),
-    ("no display", ["body.bmp"], None, NO_DISPLAY, "", 255),
-    ("missing body", ["nobody.bmp"], None, "x", "", 5),
-    ("body not an image", ["body.bmp"], write("body.bmp", b"just text\n" * 20), "x", "", 5),
-    ("damaged PNG body", ["body.png"], write("body.png", DAMAGED_PNG), "x", "", 5),
-    ("no seq/", ["body.bmp"], lambda d: shutil.rmtree(os.path.join(d, "seq")), "x",
-     "Couldn't load legs\n", 2),
-    ("legs frame 0 missing", ["body.bmp"], remove("seq/leg-0.png"), "x",
-     "Couldn't load legs\n", 2),
-    ("face frame 0 missing", ["body.bmp"], remove("seq/grenade2-000.png"), "x",
-     "Couldn't load face\n", 3),
-    ("face frames named with one digit", ["body.bmp"], face_one_digit, "x",
-     "Couldn't load face\n", 3),
-    ("left arm frame 7 missing", ["body.bmp"], remove("seq/arm-l-7.png"), "x",
-     "Couldn't load left arm\n", 3),
-    ("right arm frame 5 damaged", ["body.bmp"], write("seq/arm-r-5.png", DAMAGED_PNG), "x",
-     "Couldn't load right arm\n", 3),
-    ("feet frame 7 missing", ["body.bmp"], remove("seq/foot-7.png"), "x",
-     "Couldn't load feet\n", 4),
+    ("no arguments", [], None, NO_DISPLAY, None, USAGE, 4),
+    ("two arguments", ["body.bmp", "body.bmp"], None, NO_DISPLAY, None, USAGE, 4),
+    ("a display no server serves", ["body.bmp"], None, NO_DISPLAY, None, NO_VIDEO, 255),
+    # Neither a display nor a driver named, nor a terminal: SDL's text-mode
+    # fallback is never tried.
+    ("no display at all", ["body.bmp"], None, None, {"SDL_VIDEODRIVER": None, "TERM": None},
+     NO_VIDEO, 255),
+    ("a driver named that SDL lacks", ["body.bmp"], None, None, {"SDL_VIDEODRIVER": "nosuch"},
+     "Couldn't start video: No available video device\n", 255),
+    ("missing body", ["nobody.bmp"], None, "x", None,
+     "Couldn't load body image nobody.bmp: no such file\n", 5),
+    ("body in a folder that is not there", ["art/body.bmp"], None, "x", None,
+     "Couldn't load body image art/body.bmp: no such file\n", 5),
+    ("body not an image", ["body.bmp"], write("body.bmp", b"just text\n" * 20), "x", None,
+     "Couldn't load body image body.bmp: not an image\n", 5),
+    ("damaged PNG body", ["body.png"], write("body.png", DAMAGED_PNG), "x", None,
+     "Couldn't load body image body.png: damaged image\n", 5),
+    ("body the folder seq", ["seq"], None, "x", None,
+     "Couldn't load body image seq: a folder, not a file\n", 5),
+    ("body unreadable", ["body.bmp"], locked("body.bmp"), "x", "nobody",
+     "Couldn't load body image body.bmp: permission denied\n", 5),
+    ("no seq/", ["body.bmp"], no_seq_here, "x", None,
+     "Couldn't load legs\nseq/: no such folder here; run tumblix from the folder that holds seq/\n",
+     2),
+    ("seq a file, not a folder", ["body.bmp"], seq_is_a_file, "x", None,
+     "Couldn't load legs\nseq/leg-0.png: no such file\n", 2),
+    ("legs frame 0 missing", ["body.bmp"], remove("seq/leg-0.png"), "x", None,
+     "Couldn't load legs\nseq/leg-0.png: no such file\n", 2),
+    ("face frame 0 missing", ["body.bmp"], remove("seq/grenade2-000.png"), "x", None,
+     "Couldn't load face\nseq/grenade2-000.png: no such file\n", 3),
+    ("face frames named with one digit", ["body.bmp"], face_one_digit, "x", None,
+     "Couldn't load face\nseq/grenade2-000.png: no such file\n", 3),
+    ("left arm frame 7 missing", ["body.bmp"], remove("seq/arm-l-7.png"), "x", None,
+     "Couldn't load left arm\nseq/arm-l-7.png: no such file\n", 3),
+    ("right arm frame 5 damaged", ["body.bmp"], write("seq/arm-r-5.png", DAMAGED_PNG), "x", None,
+     "Couldn't load right arm\nseq/arm-r-5.png: damaged image\n", 3),
+    ("right arm frame 2 unreadable", ["body.bmp"], locked("seq/arm-r-2.png"), "x", "nobody",
+     "Couldn't load right arm\nseq/arm-r-2.png: permission denied\n", 3),
+    ("feet frame 5 missing", ["body.bmp"], remove("seq/foot-5.png"), "x", None,
+     "Couldn't load feet\nseq/foot-5.png: no such file\n", 4),
 ]
 
 
@@ -70,15 +122,27 @@ class StartupFailures(unittest.TestCase):
         cls.xvfb.stop()
 
     def test_failures(self):
-        for name, args, change, display, stderr, status in CASES:
+        for name, args, change, display, env, stderr, status in CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
                 H.write_figure(d, self.figure)
                 if change:
                     change(d)
                 display = self.xvfb.display if display == "x" else display
-                with H.Tumblix(args, d, display) as run:
+                user = as_nobody if env == "nobody" else None
+                env = None if env == "nobody" else env
+                with H.Tumblix(args, d, display, env, preexec_fn=user) as run:
                     got_status, got_err = run.wait()
                 self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
+
+    def test_no_display_fails_at_once(self):
+        """Without a display the run ends in well under 2 s, with nothing but its line."""
+        with tempfile.TemporaryDirectory() as d:
+            H.write_figure(d, self.figure)
+            start = time.monotonic()
+            with H.Tumblix(["body.bmp"], d, None, {"SDL_VIDEODRIVER": None, "TERM": None}) as run:
+                status, err = run.wait(timeout=2)
+            self.assertLess(time.monotonic() - start, 2.0)
+        self.assertEqual((status, err), (255, NO_VIDEO))
 
 
 if __name__ == "__main__":

@@ -55,14 +55,19 @@ class Surfaces(unittest.TestCase):
         xvfb = H.Xvfb()
         self.addCleanup(xvfb.stop)
         figure = H.fixture_figure()
-        for name, args, change, display, stderr, status in test_startup.CASES:
+        for name, args, change, display, env, stderr, status in test_startup.CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
                 H.write_figure(d, figure)
                 if change:
                     change(d)
-                env, report = watched(d)
+                user = test_startup.as_nobody if env == "nobody" else None
+                env = dict(env) if env and env != "nobody" else {}
+                watch_env, report = watched(d)
+                env.update(watch_env)
+                if user:   # the report is written as nobody too
+                    os.chmod(d, 0o777)
                 display = xvfb.display if display == "x" else display
-                with H.Tumblix(args, d, display, env=env) as run:
+                with H.Tumblix(args, d, display, env=env, preexec_fn=user) as run:
                     got_status, got_err = run.wait()
                 self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
                 self.assertEqual(live(report)[0], 0, "surfaces alive at exit")

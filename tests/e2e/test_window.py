@@ -27,7 +27,7 @@ class Window(unittest.TestCase):
 
     def test_plays_until_closed(self):
         run = self.run_
-        self.assertEqual(run.wait_stderr(H.LOADED), H.LOADED)
+        self.assertEqual(run.wait_stderr(H.LOADED), H.STARTED)
         run.find_window()
         self.assertEqual(run.geometry(), (128, 128))
         icon = subprocess.run([H.tool("xprop"), "-id", run.window, "WM_ICON_NAME"], env=run.xenv(),
@@ -48,10 +48,10 @@ class Window(unittest.TestCase):
             before = self.shown_frame()
             H.wait_until(lambda: self.shown_frame() not in (before, None), what="the next frame")
         self.assertTrue(run.alive(), "Escape ended the run")
-        self.assertEqual(run.stderr, H.LOADED)
+        self.assertEqual(run.stderr, H.STARTED)
 
         run.close()
-        self.assertEqual(run.wait(), (0, H.LOADED))
+        self.assertEqual(run.wait(), (0, H.STARTED))
 
 
 if __name__ == "__main__":

@@ -52,7 +52,7 @@ class ReloadLeaks(unittest.TestCase):
             figure = H.fixture_figure()
             body = H.write_figure(d, figure)
             env, log = self.program(d)
-            expected = H.LOADED
+            expected = H.STARTED
             with H.Tumblix([body], d, xvfb.display, env=env) as run:
                 def expect(lines):
                     nonlocal expected

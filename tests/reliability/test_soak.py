@@ -40,7 +40,7 @@ class Soak(unittest.TestCase):
                 run.find_window()
                 pid = run.proc.pid
                 offsets = dict(H.ZERO)
-                expected_err = H.LOADED
+                expected_err = H.STARTED
                 samples = []
                 start = time.monotonic()
                 presses = 0

@@ -44,7 +44,7 @@ class Memcheck(unittest.TestCase):
                 status, err = run.wait(timeout=SLOW)
             with open(log) as f:
                 report = f.read()
-            self.assertEqual((status, err), (0, H.LOADED + H.saving_lines(offsets=offsets)), report)
+            self.assertEqual((status, err), (0, H.STARTED + H.saving_lines(offsets=offsets)), report)
             self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 

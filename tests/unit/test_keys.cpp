@@ -51,8 +51,14 @@ TEST(keys, MoveTheirOwnOffsetByOnePixel)
         {"Control alone is not Shift", KMOD_CTRL, {SDLK_w}, {0, 0, 0, 0, -1}},
         {"Alt alone is not Shift", KMOD_ALT, {SDLK_w}, {0, 0, 0, 0, -1}},
         {"Shift leaves the keypad as it is", KMOD_LSHIFT | KMOD_NUM, {SDLK_KP4, SDLK_KP9, SDLK_KP1}, {-1, 0, -1, 1, 0}},
+        {"Left, Right, Up, Down move the body as keypad 4, 6, 8, 2", KMOD_NONE,
+         {SDLK_LEFT, SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_DOWN}, {-1, -2, 0, 0, 0}},
+        {"Page Up, Page Down move the arms as keypad 9, 3", KMOD_NONE,
+         {SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_PAGEDOWN}, {0, 0, 1, 0, 0}},
+        {"Home, End move the face as keypad 7, 1", KMOD_NONE, {SDLK_HOME, SDLK_HOME, SDLK_END},
+         {0, 0, 0, -1, 0}},
         {"unbound keys do nothing", KMOD_NONE,
-         {SDLK_KP5, SDLK_KP0, SDLK_KP_ENTER, SDLK_KP_PERIOD, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,
+         {SDLK_KP5, SDLK_KP0, SDLK_KP_ENTER, SDLK_KP_PERIOD, SDLK_INSERT, SDLK_DELETE,
           SDLK_ESCAPE, SDLK_a, SDLK_q, SDLK_4, SDLK_6, SDLK_8, SDLK_2, SDLK_PRINT, SDLK_LSHIFT, SDLK_CAPSLOCK},
          {0, 0, 0, 0, 0}},
         {"a session of presses adds up", KMOD_NONE,
@@ -64,12 +70,35 @@ TEST(keys, MoveTheirOwnOffsetByOnePixel)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
-        SDL_SetModState(SDLMod(c.mods));
         for (SDLKey k : c.keys)
-            tune_nana(k);
+            tune_nana(k, SDLMod(c.mods));
         EXPECT_EQ((offsets{bgoffx, bgoffy, armoffy, faceoffy, armw}), c.want);
     }
+}
+
+// Shift is the key event's own: by the time the event is handled it may
+// already be let go (or pressed), and SDL's present state would say otherwise.
+TEST(keys, ShiftComesFromTheEventNotFromTheStateNow)
+{
+    armw = 0;
+    SDL_SetModState(KMOD_LSHIFT);
+    tune_nana(SDLK_w, KMOD_NONE);
+    EXPECT_EQ(armw, -1);
     SDL_SetModState(KMOD_NONE);
+    tune_nana(SDLK_w, KMOD_RSHIFT);
+    tune_nana(SDLK_w, KMOD_LSHIFT);
+    EXPECT_EQ(armw, 1);
+    armw = 0;
+}
+
+TEST(keys, PlusAndMinusZoomOneStep)
+{
+    for (SDLKey k : {SDLK_EQUALS, SDLK_PLUS, SDLK_KP_PLUS})
+        EXPECT_EQ(zoom_step(k), 1) << k;
+    for (SDLKey k : {SDLK_MINUS, SDLK_KP_MINUS})
+        EXPECT_EQ(zoom_step(k), -1) << k;
+    for (SDLKey k : {SDLK_w, SDLK_KP4, SDLK_LEFT, SDLK_PRINT, SDLK_UNDERSCORE, SDLK_0, SDLK_ESCAPE})
+        EXPECT_EQ(zoom_step(k), 0) << k;
 }
 
 }  // namespace

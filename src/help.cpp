@@ -1,0 +1,63 @@
+// Help and version: what --help and --version print, before SDL starts, so
+// both work without a display.
+#include <cstdio>
+#include <cstring>
+
+#include "config.h"
+
+static const char help_text[] =
+    "Usage: tumblix BODY-IMAGE    play, tune and export the figure\n"
+    "       tumblix --help | -h   this text\n"
+    "       tumblix --version     the version\n"
+    "\n"
+    "Plays an eight-frame figure composed from a body image (BMP, GIF, JPEG, IFF,\n"
+    "PCX, PNG, PNM, TGA or XPM) and five sequences of eight frames read from seq/\n"
+    "in the working directory. Magenta (255, 0, 255) is transparent; alpha is not.\n"
+    "A body image named like an option is given as ./--help.\n"
+    "\n"
+    "Files:\n"
+    "  seq/leg-0.png .. seq/leg-7.png                legs\n"
+    "  seq/grenade2-000.png .. seq/grenade2-007.png  face (three digits)\n"
+    "  seq/arm-l-0.png .. seq/arm-l-7.png            left arm\n"
+    "  seq/arm-r-0.png .. seq/arm-r-7.png            right arm\n"
+    "  seq/foot-0.png .. seq/foot-7.png              feet\n"
+    "  out07.bmp .. out00.bmp                        frames 0 to 7, written by Print Screen\n"
+    "  out-placement.txt                             the placement, written by Print Screen,\n"
+    "                                                read by L\n"
+    "\n"
+    "Keys (one step per press; a move shows on the next frame):\n"
+    "  Keypad 4 or Left          body one pixel left\n"
+    "  Keypad 6 or Right         body one pixel right\n"
+    "  Keypad 8 or Up            body one pixel up\n"
+    "  Keypad 2 or Down          body one pixel down\n"
+    "  Keypad 9 or Page Up       both arms one pixel up\n"
+    "  Keypad 3 or Page Down     both arms one pixel down\n"
+    "  Keypad 7 or Home          face one pixel up\n"
+    "  Keypad 1 or End           face one pixel down\n"
+    "  W                         left arm one pixel left, right arm one pixel right\n"
+    "  Shift+W                   left arm one pixel right, right arm one pixel left\n"
+    "  + or Keypad +             view one step larger, up to 8x\n"
+    "  - or Keypad -             view one step smaller, down to 1x\n"
+    "  Print Screen              export the eight frames and the placement\n"
+    "  L                         take the placement from out-placement.txt\n"
+    "  F5                        reload the body image and all forty frames\n"
+    "Close the window to quit; Escape does nothing. Art files that change on disk\n"
+    "are reloaded while the figure plays.\n"
+    "\n"
+    "Exit status: 0 closed; 4 usage or feet; 255 no video; 1 no window;\n"
+    "5 body image; 2 legs; 3 face or an arm.\n";
+
+bool answer_help(int argc, char *argv[])
+{
+    if (argc != 2)
+        return false;
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+        fputs(help_text, stdout);
+        return true;
+    }
+    if (strcmp(argv[1], "--version") == 0) {
+        printf("tumblix %s\n", TUMBLIX_VERSION);
+        return true;
+    }
+    return false;
+}

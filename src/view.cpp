@@ -1,0 +1,141 @@
+// View: the window, showing each composed frame scaled k times, nearest-neighbour.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "config.h"
+
+static SDL_Surface *screen;  // the window's surface, SDL's to free; new after each resize
+static SDL_Surface *frame;   // 128 x 128, where frames are composed when zoomed
+static int zoom = 1;
+static int shown = -1;       // the frame number on show, -1 before the first
+
+int open_view()
+{
+    screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
+    if (!screen)
+        return -1;
+    SDL_WM_SetCaption(win_title, win_title);
+    return 0;
+}
+
+void close_view()
+{
+    SDL_FreeSurface(frame);
+    frame = nullptr;
+    screen = nullptr;
+    zoom = 1;
+    shown = -1;
+}
+
+// Copies one row, each pixel k times over.
+template <typename T>
+static void widen_row(const Uint8 *src, Uint8 *dst, int w, int k)
+{
+    const T *s = reinterpret_cast<const T *>(src);
+    T *d = reinterpret_cast<T *>(dst);
+    for (int x = 0; x < w; x++)
+        for (int i = 0; i < k; i++)
+            *d++ = s[x];
+}
+
+static void widen_row3(const Uint8 *s, Uint8 *d, int w, int k)
+{
+    for (int x = 0; x < w; x++, s += 3)
+        for (int i = 0; i < k; i++, d += 3)
+            memcpy(d, s, 3);
+}
+
+void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k)
+{
+    const int bpp = src->format->BytesPerPixel;
+    const int w = std::min(src->w, dst->w / k);
+    const int h = std::min(src->h, dst->h / k);
+    if (bpp != dst->format->BytesPerPixel || SDL_LockSurface(src) < 0)
+        return;
+    if (SDL_LockSurface(dst) < 0) {
+        SDL_UnlockSurface(src);
+        return;
+    }
+    for (int y = 0; y < h; y++) {
+        const Uint8 *s = static_cast<const Uint8 *>(src->pixels) + y * src->pitch;
+        Uint8 *d = static_cast<Uint8 *>(dst->pixels) + y * k * dst->pitch;
+        switch (bpp) {
+        case 1: widen_row<Uint8>(s, d, w, k); break;
+        case 2: widen_row<Uint16>(s, d, w, k); break;
+        case 3: widen_row3(s, d, w, k); break;
+        default: widen_row<Uint32>(s, d, w, k); break;
+        }
+        for (int i = 1; i < k; i++)
+            memcpy(d + i * dst->pitch, d, size_t(w * k * bpp));
+    }
+    SDL_UnlockSurface(dst);
+    SDL_UnlockSurface(src);
+}
+
+static bool same_format(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
+{
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask
+           && a->Bmask == b->Bmask;
+}
+
+// The composed frame into the window, k times; below 24 bits the frame is
+// full colour and is first brought down to the window's format.
+static void present_zoomed()
+{
+    if (same_format(frame->format, screen->format)) {
+        scale_frame(frame, screen, zoom);
+        return;
+    }
+    SDL_Surface *shown_format = SDL_ConvertSurface(frame, screen->format, SDL_SWSURFACE);
+    if (shown_format)
+        scale_frame(shown_format, screen, zoom);
+    SDL_FreeSurface(shown_format);
+}
+
+// At 1x the frame is composed straight into the window, as it always was.
+void show_frame(int seq)
+{
+    if (!screen)
+        return;
+    shown = seq;
+    if (zoom == 1) {
+        blit_nana(screen, seq);
+    } else {
+        blit_nana(frame, seq);
+        present_zoomed();
+    }
+    SDL_Flip(screen);
+}
+
+// Resizes the window to 128k square; false, at the old size, if it can't be.
+static bool resize_window(int k)
+{
+    SDL_Surface *resized = SDL_SetVideoMode(win_w * k, win_h * k, win_bpp, SDL_ANYFORMAT);
+    if (!resized)
+        resized = SDL_SetVideoMode(win_w * zoom, win_h * zoom, win_bpp, SDL_ANYFORMAT);
+    screen = resized;
+    if (!screen) {  // the old surface is gone with the old mode: nothing left to show in
+        fprintf(stderr, "Couldn't open the window: %s\n", SDL_GetError());
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return false;
+    }
+    return screen->w == win_w * k;
+}
+
+void zoom_view(int step)
+{
+    const int k = std::clamp(zoom + step, 1, zoom_max);
+    if (k == zoom || !screen)
+        return;
+    if (!frame && !(frame = new_frame()))
+        return;
+    keys_before_resize();
+    if (resize_window(k))
+        zoom = k;
+    if (shown >= 0)
+        show_frame(shown);  // a resized window is blank until drawn again
+    keys_after_resize();
+}

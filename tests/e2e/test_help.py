@@ -1,0 +1,65 @@
+"""--help and --version: answered on standard output with status 0 before SDL
+starts, so they work without a display; anything else on the command line is
+as it was."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+import harness as H
+
+NO_DISPLAY = {"DISPLAY": None, "SDL_VIDEODRIVER": None, "TERM": None}
+
+
+def run(*args, cwd=None):
+    return subprocess.run([H.binary()] + list(args), cwd=cwd, env=H.program_env(None, NO_DISPLAY),
+                          capture_output=True, text=True, timeout=H.DEFAULT_TIMEOUT)
+
+
+def version():
+    """The version CMake's project() declares."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(top) as f:
+        for line in f:
+            if line.startswith("project(tumblix VERSION "):
+                return line.split()[2]
+    raise AssertionError("no project() line in " + top)
+
+
+class Help(unittest.TestCase):
+    def test_help_lists_usage_files_and_keys(self):
+        for flag in ("--help", "-h"):
+            with self.subTest(flag):
+                got = run(flag)
+                self.assertEqual((got.returncode, got.stderr), (0, ""))
+                out = got.stdout
+                self.assertTrue(out.startswith("Usage: tumblix BODY-IMAGE"), out)
+                for text in ("seq/leg-0.png", "seq/grenade2-000.png", "seq/arm-l-0.png",
+                             "seq/arm-r-0.png", "seq/foot-0.png", "out07.bmp",
+                             "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
+                             "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen"):
+                    self.assertIn(text, out)
+
+    def test_version(self):
+        got = run("--version")
+        self.assertEqual((got.returncode, got.stdout, got.stderr), (0, "tumblix %s\n" % version(), ""))
+        self.assertEqual(version(), "1.1.0")
+
+    def test_other_command_lines_are_unchanged(self):
+        usage = "Syntax:  tumblix bgnd.bmp\n"
+        for args in ([], ["--help", "x"], ["--version", "--help"]):
+            with self.subTest(args):
+                got = run(*args)
+                self.assertEqual((got.returncode, got.stdout, got.stderr), (4, "", usage))
+        # A body image named like an option is given by its path; with no
+        # display the run then fails at the video, not at the argument.
+        with tempfile.TemporaryDirectory() as d:
+            open(os.path.join(d, "--help"), "wb").close()
+            got = run("./--help", cwd=d)
+        self.assertEqual((got.returncode, got.stdout), (255, ""))
+        self.assertEqual(got.stderr,
+                         "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
