@@ -11,6 +11,7 @@ constexpr int win_h = 128;
 constexpr int win_bpp = 32;
 constexpr const char *win_title = "Tumblix";
 constexpr int zoom_max = 8;  // the view scales each frame 1 to 8 times
+constexpr Uint32 zoom_quiet = 60;  // ms without a key press before the window is resized
 
 constexpr Uint32 frame_period = 100;  // ms between frames
 constexpr Uint32 poll_delay = 10;     // ms slept while no frame is due

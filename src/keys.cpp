@@ -25,6 +25,7 @@ int zoom_step(SDLKey sym)
 
 void press_key(const SDL_keysym &key)
 {
+    key_pressed(SDL_GetTicks());
     if (key.sym == export_key) {
         save_nana();
         save_placement();
@@ -41,12 +42,15 @@ void press_key(const SDL_keysym &key)
 // SDL 1.2 throws away the X events that arrive while it resizes the window,
 // then reads afresh which keys are down and drops the next press of a key it
 // finds down, taking it for a repeat: two quick presses of + would zoom one
-// step. So what has arrived is queued first, and afterwards the keys found
-// down are marked up again (SDL's key state array is the only handle it
-// offers), so that their next press comes through; modifiers stay as read.
-void keys_before_resize()
+// step. So a resize waits while key presses are queued, and afterwards the
+// keys found down are marked up again (SDL's key state array is the only
+// handle it offers), so that their next press comes through; modifiers stay
+// as read.
+bool keys_waiting()
 {
     SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK) > 0;
 }
 
 void keys_after_resize()

@@ -61,6 +61,7 @@ static void run_nana()
         running = drain_events();
         show_placement();
         check_figure(SDL_GetTicks());
+        settle_view(SDL_GetTicks());
         switch (tick_frame(SDL_GetTicks())) {
         case frame_start:
             break;

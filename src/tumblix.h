@@ -41,14 +41,16 @@ frame_step tick_frame(Uint32 now);
 void press_key(const SDL_keysym &key);   // export, reload, placement, zoom or tune
 void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
-void keys_before_resize();               // around SDL_SetVideoMode: see keys.cpp
+bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
 void keys_after_resize();
 
 // view.cpp: the window, showing each frame scaled 1 to 8 times
 int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
 void close_view();
 void show_frame(int seq);  // composes frame seq and puts it on the screen
-void zoom_view(int step);
+void zoom_view(int step);         // asks for a zoom one step larger or smaller
+void key_pressed(Uint32 now);     // the window is not resized while keys come quickly
+void settle_view(Uint32 now);     // resizes the window to the zoom asked for, when quiet
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
 
 // help.cpp: --help and --version, answered before SDL starts

@@ -8,6 +8,8 @@
 static SDL_Surface *screen;  // the window's surface, SDL's to free; new after each resize
 static SDL_Surface *frame;   // 128 x 128, where frames are composed when zoomed
 static int zoom = 1;
+static int wanted = 1;       // the zoom asked for, reached once the keyboard is quiet
+static Uint32 last_key;      // ticks of the last key press
 static int shown = -1;       // the frame number on show, -1 before the first
 
 int open_view()
@@ -24,7 +26,7 @@ void close_view()
     SDL_FreeSurface(frame);
     frame = nullptr;
     screen = nullptr;
-    zoom = 1;
+    zoom = wanted = 1;
     shown = -1;
 }
 
@@ -127,14 +129,27 @@ static bool resize_window(int k)
 
 void zoom_view(int step)
 {
-    const int k = std::clamp(zoom + step, 1, zoom_max);
-    if (k == zoom || !screen)
+    wanted = std::clamp(wanted + step, 1, zoom_max);
+}
+
+void key_pressed(Uint32 now)
+{
+    last_key = now;
+}
+
+// SDL throws away the key events that arrive while it resizes the window, so
+// the resize waits until the keys have been quiet a moment: a quick run of
+// presses all counts, then the window takes the size they add up to.
+void settle_view(Uint32 now)
+{
+    if (wanted == zoom || !screen || Uint32(now - last_key) < zoom_quiet || keys_waiting())
         return;
     if (!frame && !(frame = new_frame()))
         return;
-    keys_before_resize();
-    if (resize_window(k))
-        zoom = k;
+    if (resize_window(wanted))
+        zoom = wanted;
+    else
+        wanted = zoom;
     if (shown >= 0)
         show_frame(shown);  // a resized window is blank until drawn again
     keys_after_resize();

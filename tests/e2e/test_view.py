@@ -28,10 +28,7 @@ class View(unittest.TestCase):
 
     def zoom(self, *keys, want):
         """Presses keys, waits for the window to be 128 * want square and to
-        show a frame: the program is done with the resize. (SDL drops the X
-        events that come while it resizes the window, so keys pressed a few
-        milliseconds apart, as harness.keys presses them, may be lost: one
-        zoom key at a time.)"""
+        show a frame: the program is done with the resize."""
         self.run_.keys(*keys)
         size = (H.WIN * want, H.WIN * want)
         H.wait_until(lambda: self.run_.geometry() == size, what="a window of %dx%d" % size)
