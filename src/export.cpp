@@ -17,12 +17,12 @@ static long encode_bmp(SDL_Surface *frame)
     return size;
 }
 
-void save_nana()
+bool save_nana()
 {
     SDL_Surface *scratch = new_frame();
     if (!scratch) {
         fprintf(stderr, "Couldn't export frames\n");
-        return;
+        return false;
     }
     // All eight are written, each in one write, before any is synced, so the
     // disk flushes them together.
@@ -41,4 +41,5 @@ void save_nana()
         if (written[i] != 0 || replace_target(frames[i]) != 0)
             fprintf(stderr, "Couldn't save %s\n", names[i]);
     }
+    return true;
 }

@@ -177,18 +177,12 @@ static SDL_Surface *read_image(const char *path)
     return image;
 }
 
-// One pixel's value, whatever the surface's depth.
-static Uint32 pixel_value(const Uint8 *p, int bpp)
-{
-    switch (bpp) {
-    case 1: return *p;
-    case 2: return *reinterpret_cast<const Uint16 *>(p);
-    case 3:
-        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? Uint32(p[0] | p[1] << 8 | p[2] << 16)
-                                               : Uint32(p[2] | p[1] << 8 | p[0] << 16);
-    default: return *reinterpret_cast<const Uint32 *>(p);
-    }
-}
+// Every pixel with its alpha, whatever the image's own layout (a decoder may
+// hand over odd depths and pitches): the warnings read only this.
+static SDL_PixelFormat rgba = {
+    nullptr, 32, 4, 0, 0, 0, 0, 16, 8, 0, 24,
+    0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, 0, 255,
+};
 
 static const char *pixels_word(long n)
 {
@@ -201,23 +195,24 @@ static const char *pixels_word(long n)
 static void check_pixels(SDL_Surface *image)
 {
     load_warning_text[0] = '\0';
-    if (SDL_LockSurface(image) < 0)
+    const bool has_alpha = image->format->Amask != 0;
+    SDL_Surface *copy = SDL_ConvertSurface(image, &rgba, SDL_SWSURFACE);
+    if (!copy)
         return;
-    const SDL_PixelFormat *f = image->format;
     long translucent = 0, fringe = 0;
-    for (int y = 0; y < image->h; y++) {
-        const Uint8 *row = static_cast<const Uint8 *>(image->pixels) + long(y) * image->pitch;
-        for (int x = 0; x < image->w; x++) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(pixel_value(row + x * f->BytesPerPixel, f->BytesPerPixel), image->format,
-                        &r, &g, &b, &a);
+    for (int y = 0; y < copy->h; y++) {
+        const Uint8 *row = static_cast<const Uint8 *>(copy->pixels) + long(y) * copy->pitch;
+        for (int x = 0; x < copy->w; x++) {
+            Uint32 v;
+            memcpy(&v, row + 4 * x, 4);
+            const Uint8 r = Uint8(v >> 16), g = Uint8(v >> 8), b = Uint8(v), a = Uint8(v >> 24);
             if (r == key_r && g == key_g && b == key_b)
                 continue;
-            translucent += f->Amask && a < 255;
+            translucent += has_alpha && a < 255;
             fringe += r >= 239 && b >= 239 && g <= 16;
         }
     }
-    SDL_UnlockSurface(image);
+    SDL_FreeSurface(copy);
     const char *why = "(only exact magenta is transparent)";
     if (translucent && fringe)
         snprintf(load_warning_text, sizeof load_warning_text,

@@ -27,8 +27,8 @@ void press_key(const SDL_keysym &key)
 {
     key_pressed(SDL_GetTicks());
     if (key.sym == export_key) {
-        save_nana();
-        save_placement();
+        if (save_nana())
+            save_placement();  // the placement those frames were made with
     } else if (key.sym == reload_key)
         reload_figure();
     else if (key.sym == placement_key)

@@ -68,7 +68,7 @@ int replace_target(pending &p);
 int replace_file(const char *name, const void *data, size_t size);
 
 // export.cpp: writing the eight frames
-void save_nana();
+bool save_nana();  // false if no frame could be composed
 
 // watch.cpp: the image files reloaded when they change on disk
 void watch_figure(const char *body);  // before loading: what the files are now

@@ -3,16 +3,15 @@ they change on disk, fails to reload broken ones and reloads everything with
 F5, fifty times and more; then it is closed. Under valgrind's memcheck in the
 normal build, under AddressSanitizer's leak check in the sanitizer build."""
 import os
-import stat
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
+from memcheck import under_memcheck  # noqa: E402
 
 SLOW = 120.0   # seconds: memcheck runs some forty times slower
-ERRORS = 99    # valgrind's exit status when it found an error
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANITIZED = os.environ.get("TUMBLIX_SANITIZED") == "1"
 
@@ -36,16 +35,7 @@ class ReloadLeaks(unittest.TestCase):
                    "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0"
                                    % os.path.join(HERE, "..", "lsan.supp")}
             return env, None
-        log = os.path.join(d, "valgrind.log")
-        wrapper = os.path.join(d, "tumblix-memcheck")
-        with open(wrapper, "w") as f:
-            f.write('#!/bin/sh\nexec valgrind --error-exitcode=%d --leak-check=full '
-                    '--show-leak-kinds=definite --errors-for-leak-kinds=definite '
-                    '--num-callers=40 --suppressions="%s" --log-file="%s" "%s" "$@"\n'
-                    % (ERRORS, os.environ["TUMBLIX_VALGRIND_SUPP"], log, H.binary()))
-        os.chmod(wrapper, stat.S_IRWXU)
-        os.environ["TUMBLIX_BIN"] = wrapper
-        return {}, log
+        return {}, under_memcheck(d)
 
     def test_fifty_reloads(self):
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:

@@ -2,16 +2,15 @@
 key presses, an export and a close. No memory error, and nothing definitely
 lost but in the X and SDL libraries named in valgrind.supp."""
 import os
-import stat
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
+from memcheck import under_memcheck  # noqa: E402
 
 SLOW = 120.0   # seconds: everything is some forty times slower under memcheck
-ERRORS = 99    # valgrind's exit status when it found an error
 
 
 class Memcheck(unittest.TestCase):
@@ -19,16 +18,7 @@ class Memcheck(unittest.TestCase):
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
             figure = H.fixture_figure()
             body = H.write_figure(d, figure)
-            log = os.path.join(d, "valgrind.log")
-            # The harness runs $TUMBLIX_BIN: make it the program under valgrind.
-            wrapper = os.path.join(d, "tumblix-memcheck")
-            with open(wrapper, "w") as f:
-                f.write('#!/bin/sh\nexec valgrind --error-exitcode=%d --leak-check=full '
-                        '--show-leak-kinds=definite --errors-for-leak-kinds=definite '
-                        '--num-callers=40 --suppressions="%s" --log-file="%s" "%s" "$@"\n'
-                        % (ERRORS, os.environ["TUMBLIX_VALGRIND_SUPP"], log, H.binary()))
-            os.chmod(wrapper, stat.S_IRWXU)
-            os.environ["TUMBLIX_BIN"] = wrapper
+            log = under_memcheck(d)
 
             with H.Tumblix([body], d, xvfb.display) as run:
                 run.wait_stderr(H.LOADED, timeout=SLOW)
