@@ -146,6 +146,15 @@ static bool looks_like_image(SDL_RWops *rw, const char *ext)
            || IMG_isXV(rw);
 }
 
+// SDL_image's PCX reader takes a header whose right edge lies left of its
+// left one for a negative width, and SDL then writes far outside the surface
+// when converting it: only a surface whose rows hold its width is used.
+static bool sound_layout(const SDL_Surface *s)
+{
+    const long row = s->format->BitsPerPixel >= 8 ? long(s->w) * s->format->BytesPerPixel : 0;
+    return s->w > 0 && s->h > 0 && s->pitch >= row;
+}
+
 // IMG_Load, except for files known to crash or hang SDL_image; the file is
 // opened once, checked, and handed on with its name's extension as IMG_Load
 // would, since some formats (TGA) have no signature.
@@ -174,15 +183,54 @@ static SDL_Surface *read_image(const char *path)
     SDL_Surface *image = IMG_LoadTyped_RW(rw, 1, const_cast<char *>(ext));
     if (!image)
         load_error_text = strstr(IMG_GetError(), "memory") ? "too large" : "damaged image";
+    else if (!sound_layout(image)) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+        load_error_text = "damaged image";
+    }
     return image;
 }
 
-// Every pixel with its alpha, whatever the image's own layout (a decoder may
-// hand over odd depths and pitches): the warnings read only this.
-static SDL_PixelFormat rgba = {
-    nullptr, 32, 4, 0, 0, 0, 0, 16, 8, 0, 24,
-    0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, 0, 255,
-};
+// A pixel of a surface of 24 or 32 bits.
+static Uint32 pixel_at(const SDL_Surface *s, int x, int y)
+{
+    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + long(y) * s->pitch
+                     + x * s->format->BytesPerPixel;
+    Uint32 v = 0;
+    memcpy(&v, p, s->format->BytesPerPixel);  // SDL lays its pixels out in host order
+    return SDL_BYTEORDER == SDL_BIG_ENDIAN && s->format->BytesPerPixel == 3 ? v >> 8 : v;
+}
+
+// Pixels whose alpha is below 255, read from the decoded image itself; only
+// images of 32 bits carry alpha, and SDL's own conversions of odd layouts
+// are not to be trusted with it (a BMP with an alpha mask crashed one).
+static long translucent_pixels(SDL_Surface *image)
+{
+    const SDL_PixelFormat *f = image->format;
+    if (!f->Amask || f->BytesPerPixel != 4 || image->pitch < image->w * 4)
+        return 0;
+    long n = 0;
+    for (int y = 0; y < image->h; y++)
+        for (int x = 0; x < image->w; x++) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel_at(image, x, y), image->format, &r, &g, &b, &a);
+            n += a < 255 && !(r == key_r && g == key_g && b == key_b);
+        }
+    return n;
+}
+
+// Near-magenta pixels, read from the keyed copy as it will be drawn.
+static long fringe_pixels(SDL_Surface *keyed)
+{
+    long n = 0;
+    for (int y = 0; y < keyed->h; y++)
+        for (int x = 0; x < keyed->w; x++) {
+            Uint8 r, g, b;
+            SDL_GetRGB(pixel_at(keyed, x, y), keyed->format, &r, &g, &b);
+            n += r >= 239 && b >= 239 && g <= 16 && !(r == key_r && g == key_g && b == key_b);
+        }
+    return n;
+}
 
 static const char *pixels_word(long n)
 {
@@ -192,27 +240,14 @@ static const char *pixels_word(long n)
 // What the artist may not expect from a decoded image: pixels with alpha
 // below 255 show at full strength (only magenta is transparent), and
 // near-magenta ones, as an antialiased edge leaves, show as a pink fringe.
-static void check_pixels(SDL_Surface *image)
+static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
 {
     load_warning_text[0] = '\0';
-    const bool has_alpha = image->format->Amask != 0;
-    SDL_Surface *copy = SDL_ConvertSurface(image, &rgba, SDL_SWSURFACE);
-    if (!copy)
+    if (SDL_LockSurface(image) < 0)
         return;
-    long translucent = 0, fringe = 0;
-    for (int y = 0; y < copy->h; y++) {
-        const Uint8 *row = static_cast<const Uint8 *>(copy->pixels) + long(y) * copy->pitch;
-        for (int x = 0; x < copy->w; x++) {
-            Uint32 v;
-            memcpy(&v, row + 4 * x, 4);
-            const Uint8 r = Uint8(v >> 16), g = Uint8(v >> 8), b = Uint8(v), a = Uint8(v >> 24);
-            if (r == key_r && g == key_g && b == key_b)
-                continue;
-            translucent += has_alpha && a < 255;
-            fringe += r >= 239 && b >= 239 && g <= 16;
-        }
-    }
-    SDL_FreeSurface(copy);
+    const long translucent = translucent_pixels(image);
+    SDL_UnlockSurface(image);
+    const long fringe = fringe_pixels(keyed);
     const char *why = "(only exact magenta is transparent)";
     if (translucent && fringe)
         snprintf(load_warning_text, sizeof load_warning_text,
@@ -235,12 +270,11 @@ SDL_Surface *load_image(const char *path)
     SDL_Surface *image = read_image(path);
     if (!image)
         return nullptr;
-    check_pixels(image);
     SDL_Surface *keyed = keyed_copy(image);
-    SDL_FreeSurface(image);
-    if (!keyed) {
+    if (keyed)
+        check_pixels(image, keyed);
+    else
         load_error_text = "too large";
-        load_warning_text[0] = '\0';  // a failed load prints only its failure
-    }
+    SDL_FreeSurface(image);
     return keyed;
 }

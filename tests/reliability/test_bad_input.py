@@ -105,6 +105,14 @@ def huge_png():
             + chunk(b"IEND", b""))
 
 
+def pcx_right_of_left():
+    """A 24-bit PCX whose right edge (0) lies left of its left one (4): SDL_image
+    makes a picture -3 pixels wide of it, which SDL corrupts memory converting."""
+    head = struct.pack("<BBBBhhhhhh48sBBhh58s", 10, 5, 1, 8, 4, 0, 0, 1, 72, 72,
+                       b"\0" * 48, 0, 3, 0, 1, b"\0" * 58)
+    return head + b"\0" * 64
+
+
 def gif(w, h, code_size=2, cut_in_extension=False):
     """A two-colour GIF with a picture of w x h and a little LZW data, cut
     short; or one that ends inside its graphic control extension."""
@@ -217,6 +225,10 @@ CASES = [
      "Couldn't load feet\nseq/foot-0.png: damaged image\n", None),
     ("GIF body with LZW code size 13", "body.gif", put("body.gif", gif(5, 240, 13)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
+    ("PCX body with a negative width", "body.pcx", put("body.pcx", pcx_right_of_left()), 5,
+     "Couldn't load body image body.pcx: damaged image\n", None),
+    ("PCX frame with a negative width", "body.bmp", put("seq/arm-l-4.png", pcx_right_of_left()), 3,
+     "Couldn't load left arm\nseq/arm-l-4.png: damaged image\n", None),
     ("GIF body cut inside an extension", "body.gif",
      put("body.gif", gif(1, 1, cut_in_extension=True)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
