@@ -29,6 +29,22 @@ constexpr const char *armr_pattern = "seq/arm-r-%01d.png";
 constexpr const char *feet_pattern = "seq/foot-%01d.png";
 constexpr const char *out_pattern = "out%02d.bmp";
 
+// The sequences in loading order, with what a failure prints and the status
+// it ends the run with.
+struct seqload {
+    sequence *seqs;
+    const char *pattern;
+    const char *failure;
+    int status;
+};
+constexpr std::array<seqload, 5> seqloads = {{
+    {&legs, legs_pattern, "Couldn't load legs\n", 2},
+    {&face, face_pattern, "Couldn't load face\n", 3},
+    {&arml, arml_pattern, "Couldn't load left arm\n", 3},
+    {&armr, armr_pattern, "Couldn't load right arm\n", 3},
+    {&feet, feet_pattern, "Couldn't load feet\n", 4},
+}};
+
 // The body sways by these amounts, indexed by frame.
 constexpr std::array<int, nframes> offsetx = {3, 1, 0, 0, -1, -3, 0, 0};
 constexpr std::array<int, nframes> offsety = {5, 3, 0, 2, 5, 3, 0, 2};

@@ -35,8 +35,10 @@ void press_key(const SDL_keysym &key)
         load_placement();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
-    else
+    else {
         tune_nana(key.sym, key.mod);
+        show_placement();  // the title follows at the press, the figure at the next frame
+    }
 }
 
 // SDL 1.2 throws away the X events that arrive while it resizes the window,

@@ -52,21 +52,6 @@ void free_nana(sequence &seqs, int count)
         SDL_FreeSurface(seqs[j]);
 }
 
-// Loading order, with what a failure prints and the status it ends the run with.
-struct seqload {
-    sequence *seqs;
-    const char *pattern;
-    const char *failure;
-    int status;
-};
-static const std::array<seqload, 5> seqloads = {{
-    {&legs, legs_pattern, "Couldn't load legs\n", 2},
-    {&face, face_pattern, "Couldn't load face\n", 3},
-    {&arml, arml_pattern, "Couldn't load left arm\n", 3},
-    {&armr, armr_pattern, "Couldn't load right arm\n", 3},
-    {&feet, feet_pattern, "Couldn't load feet\n", 4},
-}};
-
 static void free_sequences(size_t count)
 {
     for (size_t k = 0; k < count; k++)

@@ -59,10 +59,10 @@ static void run_nana()
     bool running = true;
     while (running) {
         running = drain_events();
-        show_placement();
-        check_figure(SDL_GetTicks());
-        settle_view(SDL_GetTicks());
-        switch (tick_frame(SDL_GetTicks())) {
+        const Uint32 now = SDL_GetTicks();
+        check_figure(now);
+        settle_view(now);
+        switch (tick_frame(now)) {
         case frame_start:
             break;
         case frame_wait:

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -17,7 +16,8 @@ struct filesig {
     ino_t ino;
     off_t size;
     mode_t mode;
-    timespec mtime, ctime;
+    time_t msec, csec;   // modified and changed, to the nanosecond
+    long mnsec, cnsec;
 };
 
 struct watched {
@@ -43,20 +43,18 @@ static filesig sig_of(const char *path)
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mode = st.st_mode;
-    s.mtime = st.st_mtim;
-    s.ctime = st.st_ctim;
+    s.msec = st.st_mtim.tv_sec;
+    s.mnsec = st.st_mtim.tv_nsec;
+    s.csec = st.st_ctim.tv_sec;
+    s.cnsec = st.st_ctim.tv_nsec;
     return s;
-}
-
-static bool same_time(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 static bool same_sig(const filesig &a, const filesig &b)
 {
     return a.err == b.err && a.dev == b.dev && a.ino == b.ino && a.size == b.size
-           && a.mode == b.mode && same_time(a.mtime, b.mtime) && same_time(a.ctime, b.ctime);
+           && a.mode == b.mode && a.msec == b.msec && a.mnsec == b.mnsec && a.csec == b.csec
+           && a.cnsec == b.cnsec;
 }
 
 // Swaps the new image in only once it has loaded; the old art stays otherwise.
@@ -74,20 +72,13 @@ static bool reload_file(watched &f)
 
 void watch_figure(const char *body)
 {
-    const std::array<std::pair<sequence *, const char *>, 5> parts = {{
-        {&legs, legs_pattern},
-        {&face, face_pattern},
-        {&arml, arml_pattern},
-        {&armr, armr_pattern},
-        {&feet, feet_pattern},
-    }};
     files[0] = {body, &bgnd, {}};
     size_t n = 1;
-    for (const auto &[seqs, pattern] : parts)
+    for (const seqload &s : seqloads)
         for (int i = 0; i < nframes; i++, n++) {
             char *path = seqpaths[n - 1];
-            snprintf(path, sizeof seqpaths[0], pattern, i);
-            files[n] = {path, &(*seqs)[i], {}};
+            snprintf(path, sizeof seqpaths[0], s.pattern, i);
+            files[n] = {path, &(*s.seqs)[i], {}};
         }
     // Seen before loading, so a change made while loading is caught.
     for (watched &f : files)

@@ -447,6 +447,15 @@ def write_bmp(path, pixels):
         f.write(bmp_bytes(pixels))
 
 
+def exported(directory):
+    """The bytes of out00.bmp to out07.bmp in directory, by number."""
+    files = {}
+    for n in range(8):
+        with open(os.path.join(directory, "out%02d.bmp" % n), "rb") as f:
+            files[n] = f.read()
+    return files
+
+
 def read_bmp(path):
     """(width, height, bpp, compression, info header size, rows of (r, g, b))
     of a 24-bit bottom-up BMP."""

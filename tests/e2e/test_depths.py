@@ -26,10 +26,7 @@ class Depths(unittest.TestCase):
         self.run_.keys(*KEYS, "Print")
         self.run_.wait_stderr(H.saving_lines(offsets=OFFSETS))
         H.wait_replaced(last, None)
-        files = {}
-        for n in range(8):
-            with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
-                files[n] = f.read()
+        files = H.exported(self.dir)
         H.wait_until(lambda: self.shows_a_frame(depth), interval=0.1,
                      what="a frame in the window at depth %d" % depth)
         self.doCleanups()

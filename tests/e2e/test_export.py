@@ -28,11 +28,7 @@ class Export(unittest.TestCase):
         H.wait_replaced(last, before)
         if held:
             run.keyup(held)
-        files = {}
-        for n in range(8):
-            with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
-                files[n] = f.read()
-        return files
+        return H.exported(self.dir)
 
     def assert_frames(self, offsets):
         """Every out(7 - i).bmp is frame i composed with offsets, as a 24-bit

@@ -64,11 +64,7 @@ class Placement(unittest.TestCase):
         """Exports; checks its lines; returns the eight files' bytes."""
         (run or self.run_).keys("Print")
         self.expect(H.saving_lines(offsets=offsets), run)
-        files = {}
-        for n in range(8):
-            with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
-                files[n] = f.read()
-        return files
+        return H.exported(self.dir)
 
     def assert_title(self, offsets):
         """The title shows offsets once they are not all zero; the icon title

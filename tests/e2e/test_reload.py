@@ -116,11 +116,7 @@ class Playing(unittest.TestCase):
         placement line is out)."""
         self.run_.keys("Print")
         self.expect(H.saving_lines(offsets=self.offsets))
-        files = {}
-        for n in range(8):
-            with open(self.path("out%02d.bmp" % n), "rb") as f:
-                files[n] = f.read()
-        return files
+        return H.exported(self.dir)
 
     def assert_frames(self):
         for i in range(8):

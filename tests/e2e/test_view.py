@@ -65,11 +65,7 @@ class View(unittest.TestCase):
         run.keys("Print")
         run.wait_stderr(H.saving_lines() * self.exports)
         H.wait_replaced(last, before)
-        files = []
-        for n in range(8):
-            with open(os.path.join(self.dir, "out%02d.bmp" % n), "rb") as f:
-                files.append(f.read())
-        return files
+        return H.exported(self.dir)
 
     def test_screenshots_at_1x_3x_8x(self):
         self.assertEqual(self.run_.geometry(), (128, 128))

@@ -1,12 +1,14 @@
 /* Watches a window's pixels for the latency benchmark: for each line
  * "present" or "absent" read from standard input, polls the window every
  * millisecond until a pixel of the given colour is (or no longer is) on it,
- * and prints the CLOCK_MONOTONIC time of that first poll in nanoseconds.
+ * and prints the monotonic clock's time of that first poll in nanoseconds
+ * (steady_clock: the clock Python's time.monotonic_ns reads).
  * Usage: frame_watch WINDOW RRGGBB */
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,29 +34,27 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: frame_watch WINDOW RRGGBB\n");
         return 2;
     }
-    Display *dpy = XOpenDisplay(NULL);
+    Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         fprintf(stderr, "frame_watch: no display\n");
         return 1;
     }
-    const Window win = strtoul(argv[1], NULL, 0);
-    const unsigned long colour = strtoul(argv[2], NULL, 16);
+    const Window win = strtoul(argv[1], nullptr, 0);
+    const unsigned long colour = strtoul(argv[2], nullptr, 16);
     char line[32];
-    setvbuf(stdout, NULL, _IOLBF, 0);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     while (fgets(line, sizeof line, stdin)) {
         const int want = strncmp(line, "present", 7) == 0;
-        const struct timespec ms = {0, 1000000};
         int got;
         while ((got = shows(dpy, win, colour)) != want) {
             if (got < 0) {
                 fprintf(stderr, "frame_watch: can't read the window\n");
                 return 1;
             }
-            nanosleep(&ms, NULL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        printf("%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        printf("%lld\n", (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
     }
     XCloseDisplay(dpy);
     return 0;
