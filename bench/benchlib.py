@@ -141,7 +141,7 @@ def digits(x):
 
 
 def row(what, values, unit="ms", note=""):
-    """One line of a README table: what | median | spread | runs | note."""
+    """One line of a table in docs/performance.md: what | median | spread | runs | note."""
     med, lo, hi = stats(values)
     return "| %s | %.*f %s | %.*f–%.*f %s | %d | %s |" % (
         what, digits(med), med, unit, digits(lo), lo, digits(hi), hi, unit, len(values), note)
