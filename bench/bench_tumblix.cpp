@@ -97,8 +97,66 @@ static void BM_encode_bmp(benchmark::State &state)
 }
 BENCHMARK(BM_encode_bmp);
 
-// The whole export: eight frames composed and written to out00.bmp..out07.bmp
-// in a temporary directory; its progress lines go to /dev/null.
+// Like with like: the eight composed frames encoded in memory as the export
+// does, as eight BMPs (SDL), as the PNG sheet (libpng) and as the GIF
+// preview (giflib); composing them is left out.
+static const Uint8 *eight_frames()
+{
+    static Uint8 rgb[8 * 128 * 128 * 3];
+    SDL_Surface *dst = new_frame();
+    for (int i = 0; i < 8; i++) {
+        blit_nana(dst, i);
+        read_frame(dst, rgb + i * 128 * 128 * 3);
+    }
+    SDL_FreeSurface(dst);
+    return rgb;
+}
+
+static void BM_encode_eight_bmp(benchmark::State &state)
+{
+    SDL_Surface *frames[8];
+    for (int i = 0; i < 8; i++) {
+        frames[i] = new_frame();
+        blit_nana(frames[i], i);
+    }
+    static char buf[128 * 128 * 4 + 1024];
+    for (auto _ : state)
+        for (SDL_Surface *frame : frames) {
+            SDL_RWops *rw = SDL_RWFromMem(buf, sizeof buf);
+            SDL_SaveBMP_RW(frame, rw, 1);
+            benchmark::ClobberMemory();
+        }
+    for (SDL_Surface *frame : frames)
+        SDL_FreeSurface(frame);
+}
+BENCHMARK(BM_encode_eight_bmp)->Unit(benchmark::kMicrosecond);
+
+static void BM_encode_sheet_png(benchmark::State &state)
+{
+    const Uint8 *frames = eight_frames();
+    std::vector<Uint8> png;
+    for (auto _ : state)
+        if (!encode_sheet(frames, png))
+            state.SkipWithError("the sheet could not be made");
+    state.counters["bytes"] = double(png.size());
+}
+BENCHMARK(BM_encode_sheet_png)->Unit(benchmark::kMicrosecond);
+
+static void BM_encode_preview_gif(benchmark::State &state)
+{
+    const Uint8 *frames = eight_frames();
+    std::vector<Uint8> gif;
+    char why[128];
+    for (auto _ : state)
+        if (!encode_preview(frames, gif, why, sizeof why))
+            state.SkipWithError(why);
+    state.counters["bytes"] = double(gif.size());
+}
+BENCHMARK(BM_encode_preview_gif)->Unit(benchmark::kMicrosecond);
+
+// The whole export: eight frames composed and written to out00.bmp..out07.bmp,
+// with the sheet, its data file and the preview, in a temporary directory;
+// its progress lines go to /dev/null.
 static void BM_export(benchmark::State &state)
 {
     if (chdir(outdir.c_str()) != 0) {

@@ -28,6 +28,9 @@ constexpr const char *arml_pattern = "seq/arm-l-%01d.png";
 constexpr const char *armr_pattern = "seq/arm-r-%01d.png";
 constexpr const char *feet_pattern = "seq/foot-%01d.png";
 constexpr const char *out_pattern = "out%02d.bmp";
+constexpr const char *sheet_file = "out-sheet.png";          // the frames left to right
+constexpr const char *sheet_data_file = "out-sheet.json";    // where they lie in it
+constexpr const char *preview_file = "out-preview.gif";      // the loop, animated
 
 // The sequences in loading order, with what a failure prints and the status
 // it ends the run with.

@@ -1,10 +1,18 @@
-// Frame export: the eight frames, composed with the current placement, as BMP files.
+// Frame export: the eight frames, composed with the current placement, as BMP
+// files; then, from the same frames, the sprite sheet, its data file and the
+// animated preview.
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "config.h"
 
 // A 24-bit BMP of a whole frame with its headers, with room to spare.
 static char bmp_buf[win_w * win_h * 4 + 1024];
+// The composed frames as RGB bytes, in frame order: exact at any display
+// depth, since frames are composed in full colour there.
+static Uint8 frames_rgb[nframes * win_w * win_h * 3];
 
 // The frame as BMP bytes in bmp_buf; their count, or -1.
 static long encode_bmp(SDL_Surface *frame)
@@ -15,6 +23,75 @@ static long encode_bmp(SDL_Surface *frame)
     long size = SDL_SaveBMP_RW(frame, rw, 0) == 0 ? SDL_RWtell(rw) : -1;
     SDL_RWclose(rw);
     return size;
+}
+
+void read_frame(SDL_Surface *frame, Uint8 *rgb)
+{
+    const int bpp = frame->format->BytesPerPixel;
+    for (int y = 0; y < win_h; y++) {
+        const Uint8 *row = static_cast<const Uint8 *>(frame->pixels) + y * frame->pitch;
+        for (int x = 0; x < win_w; x++, rgb += 3) {
+            const Uint8 *p = row + x * bpp;
+            Uint32 pixel;
+            if (bpp == 4) {
+                memcpy(&pixel, p, 4);
+            } else {  // 24 bits: a display's own format, or the full colour one
+                pixel = SDL_BYTEORDER == SDL_LIL_ENDIAN ? Uint32(p[0] | p[1] << 8 | p[2] << 16)
+                                                        : Uint32(p[2] | p[1] << 8 | p[0] << 16);
+            }
+            SDL_GetRGB(pixel, frame->format, rgb, rgb + 1, rgb + 2);
+        }
+    }
+}
+
+// A failed write's cause in plain words: "permission denied".
+static void cause_text(int err, char *buf, size_t size)
+{
+    snprintf(buf, size, "%s", strerror(err));
+    buf[0] = char(tolower(static_cast<unsigned char>(buf[0])));
+}
+
+// One file handed over with the frames.
+struct handover {
+    const char *name = "";
+    std::vector<Uint8> data;
+    bool made = false;
+    char why[128] = "";  // why it could not be made or written
+    pending p;
+    int written = -1;
+};
+
+static void save_handover()
+{
+    static handover files[3];
+    handover &sheet = files[0], &data = files[1], &preview = files[2];
+    sheet.name = sheet_file;
+    data.name = sheet_data_file;
+    preview.name = preview_file;
+    for (handover &f : files)
+        f.why[0] = '\0';
+    sheet.made = encode_sheet(frames_rgb, sheet.data);
+    if (!sheet.made)
+        snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
+    std::string json;
+    sheet_data(json);
+    data.data.assign(json.begin(), json.end());
+    data.made = true;
+    preview.made = encode_preview(frames_rgb, preview.data, preview.why, sizeof preview.why);
+    // Written together, then synced one by one, as the frames are.
+    for (handover &f : files) {
+        f.written = f.made ? write_temp(f.name, f.data.data(), f.data.size(), f.p) : -1;
+        if (f.made && f.written != 0)
+            cause_text(errno, f.why, sizeof f.why);
+    }
+    for (handover &f : files) {
+        fprintf(stderr, "Saving %s\n", f.name);
+        if (f.written == 0 && replace_target(f.p) != 0)
+            cause_text(errno, f.why, sizeof f.why);
+        else if (f.written == 0)
+            continue;
+        fprintf(stderr, "Couldn't save %s\n%s\n", f.name, f.why);
+    }
 }
 
 bool save_nana()
@@ -31,6 +108,7 @@ bool save_nana()
     char names[nframes][64];
     for (int i = 0; i < nframes; i++) {
         blit_nana(scratch, i);
+        read_frame(scratch, frames_rgb + i * win_w * win_h * 3);
         snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
         const long size = encode_bmp(scratch);
         written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf, size_t(size), frames[i]);
@@ -41,5 +119,6 @@ bool save_nana()
         if (written[i] != 0 || replace_target(frames[i]) != 0)
             fprintf(stderr, "Couldn't save %s\n", names[i]);
     }
+    save_handover();
     return true;
 }

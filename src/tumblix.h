@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 #include <SDL/SDL.h>
 
 // One sprite sequence: slot i holds frame i, null until loaded.
@@ -57,7 +58,8 @@ void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst
 bool answer_help(int argc, char *argv[]);  // true if it printed the help or the version
 
 // replace.cpp: replacing a file safely, in two steps (write_temp, then
-// replace_target once it should be on disk) or in one (replace_file)
+// replace_target once it should be on disk) or in one (replace_file); each
+// gives 0, or -1 with errno saying why
 struct pending {
     std::string target;  // the name, or the file its symbolic links lead to
     std::string tmp;     // the temporary file beside it
@@ -67,8 +69,15 @@ int write_temp(const char *name, const void *data, size_t size, pending &p);
 int replace_target(pending &p);
 int replace_file(const char *name, const void *data, size_t size);
 
-// export.cpp: writing the eight frames
+// export.cpp: writing the eight frames, the sheet, its data file and the preview
 bool save_nana();  // false if no frame could be composed
+void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
+
+// sheet.cpp and preview.cpp: what an export hands to game engines, made from
+// the eight composed frames given as RGB bytes, row by row, in frame order
+bool encode_sheet(const Uint8 *frames, std::vector<Uint8> &png);
+void sheet_data(std::string &json);  // the sheet's frames and timing, as JSON
+bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize);
 
 // watch.cpp: the image files reloaded when they change on disk
 void watch_figure(const char *body);  // before loading: what the files are now
