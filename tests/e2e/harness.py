@@ -5,6 +5,7 @@ Shared by the end-to-end, reliability and soak tests and the benchmarks, so it
 stays plain: functions and two small classes, the standard library only, and
 the X tools Debian ships (Xvfb, xdotool, ImageMagick's import).
 """
+import json
 import os
 import select
 import shutil
@@ -391,15 +392,26 @@ def placement_text(offsets=None):
         o["bgoffx"], o["bgoffy"], o["armoffy"], o["faceoffy"], o["armw"])
 
 
-def saving_lines(failed=(), offsets=None, placement_saved=True):
+# What an export writes besides the eight frames, in the order it says so.
+SHEET, SHEET_DATA, PREVIEW = "out-sheet.png", "out-sheet.json", "out-preview.gif"
+HANDOVER = (SHEET, SHEET_DATA, PREVIEW)
+
+
+def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
-    by its "Couldn't save" line when its number is in failed; then the
+    by its "Couldn't save" line when its number is in failed; the sheet, its
+    data file and the preview, each followed by its "Couldn't save" line and
+    its cause when causes (a name: cause mapping) names it; then the
     placement it used, and whether out-placement.txt could not be saved."""
     text = ""
     for n in range(7, -1, -1):
         text += "Saving out%02d.bmp\n" % n
         if n in failed:
             text += "Couldn't save out%02d.bmp\n" % n
+    for name in HANDOVER:
+        text += "Saving %s\n" % name
+        if name in (causes or {}):
+            text += "Couldn't save %s\n%s\n" % (name, causes[name])
     text += "Placement: %s\n" % placement_text(offsets)
     if not placement_saved:
         text += "Couldn't save out-placement.txt\n"
@@ -477,6 +489,62 @@ def read_bmp_bytes(data, name="the data"):
             row = data[offset + (h - 1 - y) * stride:][:w * 3]
             pixels.append([(row[3 * x + 2], row[3 * x + 1], row[3 * x]) for x in range(w)])
     return w, h, bpp, compression, infosize, pixels
+
+
+def magick_rgba(path, timeout=DEFAULT_TIMEOUT):
+    """The RGBA bytes of every picture in path, one after another, as Debian's
+    ImageMagick decodes them; an animation's frames each whole (coalesced)."""
+    return subprocess.run([tool("convert"), path, "-coalesce", "-depth", "8", "rgba:-"],
+                          capture_output=True, timeout=timeout, check=True).stdout
+
+
+def png_header(path):
+    """(width, height, bit depth, colour type, interlace) from a PNG's IHDR."""
+    with open(path, "rb") as f:
+        head = f.read(33)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise ValueError("%s is not a PNG" % path)
+    w, h, depth, colour, _compression, _filter, interlace = struct.unpack(">IIBBBBB", head[16:29])
+    return w, h, depth, colour, interlace
+
+
+def gif_blocks(path):
+    """What a GIF says besides its pixels: its size, the NETSCAPE2.0 loop
+    count (None without one) and, frame by frame, (delay in hundredths,
+    disposal method, transparent index or None, left, top, width, height)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:6] not in (b"GIF87a", b"GIF89a"):
+        raise ValueError("%s is not a GIF" % path)
+    width, height, flags = struct.unpack_from("<HHB", data, 6)
+    pos = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+
+    def sub_blocks(pos):
+        chunks = []
+        while data[pos]:
+            chunks.append(data[pos + 1:pos + 1 + data[pos]])
+            pos += 1 + data[pos]
+        return chunks, pos + 1
+
+    loops, frames, control = None, [], (0, 0, None)
+    while data[pos] != 0x3B:
+        if data[pos] == 0x21:
+            label = data[pos + 1]
+            chunks, pos = sub_blocks(pos + 2)
+            if label == 0xF9:
+                packed, delay, index = struct.unpack_from("<BHB", chunks[0])
+                control = (delay, (packed >> 2) & 7, index if packed & 1 else None)
+            elif label == 0xFF and chunks[0] == b"NETSCAPE2.0" and chunks[1][0] == 1:
+                loops = struct.unpack_from("<H", chunks[1], 1)[0]
+        elif data[pos] == 0x2C:
+            left, top, w, h, flags = struct.unpack_from("<HHHHB", data, pos + 1)
+            pos += 10 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+            _, pos = sub_blocks(pos + 1)   # past the LZW code size
+            frames.append(control + (left, top, w, h))
+            control = (0, 0, None)
+        else:
+            raise ValueError("%s: unknown block 0x%02x at %d" % (path, data[pos], pos))
+    return width, height, loops, frames
 
 
 def read_ppm(data):
@@ -602,6 +670,73 @@ def write_figure(directory, figure, body_name="body.bmp"):
     return body_name
 
 
+def version():
+    """The version the program says it is: tumblix --version."""
+    out = subprocess.run([binary(), "--version"], capture_output=True, text=True,
+                         timeout=DEFAULT_TIMEOUT, check=True).stdout
+    return out.split()[1]
+
+
+def sheet_data(version_):
+    """What out-sheet.json must hold, as json.load gives it."""
+    frame = dict(x=0, y=0, w=WIN, h=WIN)
+    return {
+        "frames": [{"filename": str(i), "frame": dict(frame, x=WIN * i),
+                    "rotated": False, "trimmed": False,
+                    "spriteSourceSize": dict(frame), "sourceSize": dict(w=WIN, h=WIN),
+                    "duration": 100} for i in range(8)],
+        "meta": {"app": "tumblix", "version": version_, "image": SHEET,
+                 "format": "RGBA8888", "size": dict(w=8 * WIN, h=WIN), "scale": "1",
+                 "frameTags": [{"name": "loop", "from": 0, "to": 7, "direction": "forward"}]},
+    }
+
+
+def _keyed(px):
+    return (0, 0, 0, 0) if px == MAGENTA else px + (255,)
+
+
+def handover_faults(directory, frames, names=HANDOVER):
+    """What is wrong with the sheet, its data file and the preview (those of
+    them in names) in directory, read back by decoders nobody here wrote
+    (ImageMagick, Python's json), against frames, the eight pictures in
+    frame order as rows of (r, g, b); [] if nothing."""
+    faults = []
+    path = lambda name: os.path.join(directory, name)
+    if SHEET in names:
+        header = png_header(path(SHEET))
+        if header != (8 * WIN, WIN, 8, 6, 0):
+            faults.append("%s: width, height, depth, colour type, interlace %s" % (SHEET, header))
+        want = bytes(c for y in range(WIN) for frame in frames for px in frame[y]
+                     for c in _keyed(px))
+        got = magick_rgba(path(SHEET))
+        if got != want:
+            bad = next(k for k in range(len(want)) if got[k:k + 1] != want[k:k + 1]) // 4
+            faults.append("%s: pixel (%d, %d) is %s, want %s" % (
+                SHEET, bad % (8 * WIN), bad // (8 * WIN), tuple(got[4 * bad:4 * bad + 4]),
+                tuple(want[4 * bad:4 * bad + 4])))
+    if SHEET_DATA in names:
+        with open(path(SHEET_DATA), encoding="utf-8") as f:
+            got = json.load(f)
+        want = sheet_data(version())
+        if got != want:
+            faults.append("%s holds %r" % (SHEET_DATA, got))
+    if PREVIEW in names:
+        size = gif_blocks(path(PREVIEW))
+        want = (WIN, WIN, 0, [(10, 2, 0, 0, 0, WIN, WIN)] * 8)
+        if size != want:
+            faults.append("%s: size, loops, frames %s, want %s" % (PREVIEW, size, want))
+        got = magick_rgba(path(PREVIEW))
+        for i, frame in enumerate(frames):
+            pixels = got[i * WIN * WIN * 4:(i + 1) * WIN * WIN * 4]
+            for k, px in enumerate(px for row in frame for px in row):
+                seen = tuple(pixels[4 * k:4 * k + 4])
+                if len(seen) < 4 or (seen[3] != 0 if px == MAGENTA else seen != px + (255,)):
+                    faults.append("%s: frame %d pixel (%d, %d) is %s, want %s" % (
+                        PREVIEW, i, k % WIN, k // WIN, seen, _keyed(px)))
+                    break
+    return faults
+
+
 def diff(got, want, limit=5):
     """A short description of where two pictures differ, or "" if they agree."""
     if len(got) != len(want) or len(got[0]) != len(want[0]):
@@ -631,7 +766,8 @@ BODY_SIZE = (27, 41)
 def _sprite(layer, frame, w, h, alpha=False):
     """Rows of pixels that tell layer, frame and position apart, with magenta
     holes; green is never 0, so only the holes are magenta. With alpha, some
-    pixels of a colour other than magenta are fully transparent."""
+    pixels of a colour other than magenta are fully transparent. A layer has
+    42 colours, so a frame of six layers fits a GIF's palette."""
     rows = []
     for y in range(h):
         row = []
@@ -639,7 +775,7 @@ def _sprite(layer, frame, w, h, alpha=False):
             if (3 * x + 5 * y + frame) % 11 == 0:
                 px = MAGENTA
             else:
-                px = (40 * layer + 4 * (x % 8), 1 + (7 * x + 11 * y) % 250, 30 * frame + 3 * (y % 8))
+                px = (40 * layer + 4 * (x % 7), 1 + 9 * frame + 33 * (layer % 6), 30 * frame + 3 * (y % 6))
             if alpha:
                 px = px + ((0 if (x + y) % 7 == 3 else 255),)
             row.append(px)

@@ -40,8 +40,8 @@ class Export(unittest.TestCase):
             self.assertEqual(H.diff(pixels, H.compose(self.figure, i, offsets)), "",
                              "%s, frame %d, offsets %s" % (name, i, offsets))
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["body.bmp", "out-placement.txt"] + ["out%02d.bmp" % n for n in range(8)]
-                         + ["seq"])
+                         sorted(["body.bmp", "out-placement.txt", "seq", *H.HANDOVER]
+                                + ["out%02d.bmp" % n for n in range(8)]))
 
     def test_keys_move_parts(self):
         # No key twice in a row (see harness.keys).

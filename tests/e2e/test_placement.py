@@ -32,6 +32,8 @@ BAD_FILES = (
      "line 1: a value beyond 1000000 either way"),
     ("too far up", b"body 0 0  arms 0  face -99999999999999999999  w 0\n",
      "line 1: a value beyond 1000000 either way"),
+    ("ten times the limit", b"body 0 0  arms 10000000  face 0  w 0\n",
+     "line 1: a value beyond 1000000 either way"),
     ("trailing text", b"body 1 2  arms 3  face 4  w 5  thanks\n", "line 1: more after the placement"),
     ("a second placement", b"body 1 2  arms 3  face 4  w 5\n\nbody 1 2  arms 3  face 4  w 5\n",
      "line 3: a second placement"),
@@ -109,7 +111,7 @@ class Placement(unittest.TestCase):
         with open(placement_file(self.dir)) as f:
             self.assertEqual(f.read(), "body +2 -1  arms -1  face +1  w +2\n")
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["body.bmp", FILE] + ["out%02d.bmp" % n for n in range(8)] + ["seq"])
+                         sorted(["body.bmp", FILE, "seq", *H.HANDOVER] + ["out%02d.bmp" % n for n in range(8)]))
 
     def test_a_placement_that_cannot_be_saved_spoils_no_frame(self):
         os.makedirs(os.path.join(placement_file(self.dir), "keep"))
@@ -119,7 +121,7 @@ class Placement(unittest.TestCase):
         self.expect(H.saving_lines(offsets=offsets, placement_saved=False))
         self.assert_frames(offsets)
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["body.bmp", FILE] + ["out%02d.bmp" % n for n in range(8)] + ["seq"])
+                         sorted(["body.bmp", FILE, "seq", *H.HANDOVER] + ["out%02d.bmp" % n for n in range(8)]))
 
     def test_export_quit_start_load_export_gives_the_same_frames(self):
         offsets = dict(bgoffx=-3, bgoffy=2, armoffy=1, faceoffy=-2, armw=-1)
