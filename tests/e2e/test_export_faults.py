@@ -2,9 +2,10 @@
 where a file should go, a full disk, a locked working folder, a burst of
 exports, symbolic links into other folders and file systems, files the user
 may not write. Each run exports, meets its fault, clears it and exports
-again: each failed file is reported and left as it was, every other file
-holds its frame with the right mode, no temporary file is left, and the
-program plays on and ends normally."""
+again: each failed file is reported (the sheet, its data file and the
+preview with their cause) and left as it was, every other file holds its
+frames with the right mode, no temporary file is left, and the program
+plays on and ends normally."""
 import os
 import resource
 import signal
@@ -16,6 +17,7 @@ import unittest
 import harness as H
 
 NAMES = ["out%02d.bmp" % n for n in range(8)]
+SHEET, DATA, PREVIEW = H.HANDOVER
 NOBODY = 65534   # the unprivileged user: root may write anything
 UMASK = 0o002    # new files get 0666 less this
 
@@ -63,10 +65,10 @@ def put(path, data, mode, uid=0):
 # Each takes the test; "before" makes the fault (after a first good export
 # when the case asks for one), "clear" removes it.
 
-def folder_at(name):
-    return dict(before=lambda t: os.mkdir(t.path(name)),
-                check=lambda t: t.assertEqual(os.listdir(t.path(name)), []),
-                clear=lambda t: os.rmdir(t.path(name)))
+def folder_at(*names):
+    return dict(before=lambda t: [os.mkdir(t.path(name)) for name in names],
+                check=lambda t: [t.assertEqual(os.listdir(t.path(name)), []) for name in names],
+                clear=lambda t: [os.rmdir(t.path(name)) for name in names])
 
 
 def no_room(t):
@@ -86,14 +88,19 @@ def lock_dir(t):
 
 
 def links(t):
-    """out07.bmp leads to an older file on another file system, out06.bmp to
-    a file not yet made in a subfolder, out05.bmp through a second link,
-    out04.bmp to itself; out03.bmp has a second hard link."""
+    """out07.bmp and the sheet lead to older files on another file system,
+    out06.bmp and the data file to files not yet made in a subfolder,
+    out05.bmp through a second link, out04.bmp and the preview to themselves;
+    out03.bmp has a second hard link."""
     shm = tempfile.mkdtemp(dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
     t.addCleanup(lambda: subprocess.run(["rm", "-rf", shm]))
     t.elsewhere = shm
     put(os.path.join(shm, "walk-0.bmp"), b"old frame", 0o640)
     os.symlink(os.path.join(shm, "walk-0.bmp"), t.path("out07.bmp"))
+    put(os.path.join(shm, "walk.png"), b"old sheet", 0o640)
+    os.symlink(os.path.join(shm, "walk.png"), t.path(SHEET))
+    os.symlink("assets/walk.json", t.path(DATA))
+    os.symlink(PREVIEW, t.path(PREVIEW))
     os.mkdir(t.path("assets"))
     os.symlink("assets/walk-1.bmp", t.path("out06.bmp"))
     os.symlink("assets/walk-2.bmp", t.path("chain.bmp"))
@@ -108,45 +115,63 @@ def links_kept(t):
                       (5, "chain.bmp")):
         t.assertEqual(os.readlink(t.path(NAMES[n])), target, NAMES[n])
     t.assertEqual(os.readlink(t.path("out04.bmp")), "out04.bmp")
-    t.assertEqual(os.listdir(t.elsewhere), ["walk-0.bmp"])
-    t.assertEqual(sorted(os.listdir(t.path("assets"))), ["walk-1.bmp", "walk-2.bmp"])
+    t.assertEqual(os.readlink(t.path(SHEET)), os.path.join(t.elsewhere, "walk.png"))
+    t.assertEqual(os.readlink(t.path(DATA)), "assets/walk.json")
+    t.assertEqual(os.readlink(t.path(PREVIEW)), PREVIEW)
+    t.assertEqual(sorted(os.listdir(t.elsewhere)), ["walk-0.bmp", "walk.png"])
+    t.assertEqual(sorted(os.listdir(t.path("assets"))), ["walk-1.bmp", "walk-2.bmp", "walk.json"])
     # The replace breaks a hard link, as an editor's safe save does.
     with open(t.path("kept.bmp"), "rb") as f:
         t.assertEqual(f.read(), b"old frame")
 
 
 def others_files(t):
-    """As NOBODY: out04.bmp is root's and not writable by others, out05.bmp
-    NOBODY's but read-only, out06.bmp NOBODY's with mode 0640, out03.bmp
-    root's and writable by all."""
+    """As NOBODY: out04.bmp and the data file are root's and not writable by
+    others, out05.bmp and the preview NOBODY's but read-only, out06.bmp and
+    the sheet NOBODY's with mode 0640, out03.bmp root's and writable by all."""
     put(t.path("out04.bmp"), b"root's frame", 0o644)
     put(t.path("out05.bmp"), b"read-only frame", 0o444, NOBODY)
     put(t.path("out06.bmp"), b"private frame", 0o640, NOBODY)
     put(t.path("out03.bmp"), b"shared frame", 0o666)
+    put(t.path(DATA), b"root's data", 0o644)
+    put(t.path(PREVIEW), b"read-only preview", 0o444, NOBODY)
+    put(t.path(SHEET), b"private sheet", 0o640, NOBODY)
 
 
 def owners_kept(t):
-    for n in range(8):
-        if n not in (4, 5):
-            t.assertEqual(os.stat(t.path(NAMES[n])).st_uid, NOBODY, NAMES[n])
+    for name in NAMES + [SHEET, PREVIEW]:
+        if name not in ("out04.bmp",):
+            t.assertEqual(os.stat(t.path(name)).st_uid, NOBODY, name)
     t.assertEqual(os.stat(t.path("out04.bmp")).st_uid, 0)
+    t.assertEqual(os.stat(t.path(DATA)).st_uid, 0)
 
 
-# name, user, first good export, before, failed files, exports in a row,
-# extra check, clear, modes other than 0666 & ~UMASK, entries beside NAMES
+def every(cause):
+    return {name: cause for name in H.HANDOVER}
+
+
+# name, user, first good export, before, failed frames, the sheet's, data
+# file's and preview's failures with their causes, exports in a row, extra
+# check, clear, modes other than 0666 & ~UMASK (by number or name), entries
+# beside NAMES and H.HANDOVER
 CASES = [
-    dict(name="a folder at out03.bmp", failed=(3,), **folder_at("out03.bmp")),
+    dict(name="a folder at out03.bmp and at the sheet", failed=(3,),
+         causes={SHEET: "is a directory"}, **folder_at("out03.bmp", SHEET)),
     dict(name="no room for a whole file, as on a full disk", first=True, before=no_room,
-         failed=range(8), clear=room),
+         failed=range(8), causes={SHEET: "file too large", PREVIEW: "file too large"},
+         clear=room),
     dict(name="working folder locked", first=True, before=lock_dir, failed=range(8),
-         placement_saved=False, clear=lambda t: unlock(t.dir)),
-    dict(name="ten exports in a burst, a folder at out05.bmp", exports=10, failed=(5,),
-         **folder_at("out05.bmp")),
+         causes=every("operation not permitted"), placement_saved=False,
+         clear=lambda t: unlock(t.dir)),
+    dict(name="ten exports in a burst, a folder at out05.bmp and the preview", exports=10,
+         failed=(5,), causes={PREVIEW: "is a directory"}, **folder_at("out05.bmp", PREVIEW)),
     dict(name="links to other folders and file systems", before=links, failed=(4,),
-         check=links_kept, modes={7: 0o640, 3: 0o644},
+         causes={PREVIEW: "too many levels of symbolic links"},
+         check=links_kept, modes={7: 0o640, 3: 0o644, SHEET: 0o640},
          extra=["assets", "chain.bmp", "kept.bmp"]),
     dict(name="files the user may not write", user=NOBODY, before=others_files,
-         failed=(4, 5), check=owners_kept, modes={6: 0o640, 3: 0o666}),
+         failed=(4, 5), causes={DATA: "permission denied", PREVIEW: "permission denied"},
+         check=owners_kept, modes={6: 0o640, 3: 0o666, SHEET: 0o640}),
 ]
 
 
@@ -168,7 +193,7 @@ class ExportFaults(unittest.TestCase):
         self.expected_err = self.run_.wait_stderr(H.LOADED)
         self.run_.find_window()
 
-    def export(self, key, offsets, exports=1, failed=(), placement_saved=True):
+    def export(self, key, offsets, exports=1, failed=(), placement_saved=True, causes=None):
         """Presses key and Print, exports times over, each key moving the
         figure one more pixel to reach offsets at the last; waits for the
         lines of every export and, unless it fails, for out00.bmp (written
@@ -177,7 +202,7 @@ class ExportFaults(unittest.TestCase):
         axis, step = {"KP_4": ("bgoffx", -1), "KP_6": ("bgoffx", 1), "KP_2": ("bgoffy", 1)}[key]
         for k in range(exports - 1, -1, -1):
             placed = dict(offsets, **{axis: offsets[axis] - k * step})
-            self.expected_err += H.saving_lines(failed, placed, placement_saved)
+            self.expected_err += H.saving_lines(failed, placed, placement_saved, causes)
         self.assertEqual(self.run_.wait_stderr(self.expected_err), self.expected_err)
         if 0 not in failed:
             want = H.compose(self.figure, 7, offsets)
@@ -189,7 +214,7 @@ class ExportFaults(unittest.TestCase):
         """What stands at each name now: its bytes and mode, or the listing of
         a folder, or None."""
         got = {}
-        for name in NAMES:
+        for name in NAMES + list(H.HANDOVER):
             try:
                 st = os.stat(self.path(name))
             except OSError:
@@ -202,7 +227,7 @@ class ExportFaults(unittest.TestCase):
                     got[name] = (f.read(), stat.S_IMODE(st.st_mode))
         return got
 
-    def assert_frames(self, offsets, case, failed=(), before=None):
+    def assert_frames(self, offsets, case, failed=(), before=None, causes=()):
         """Failed files as they were; the others hold their frames with the
         expected modes; the folder holds nothing else."""
         modes = case.get("modes", {})
@@ -214,9 +239,17 @@ class ExportFaults(unittest.TestCase):
             pixels = H.read_bmp(self.path(name))[5]
             self.assertEqual(H.diff(pixels, H.compose(self.figure, 7 - n, offsets)), "", name)
             self.assertEqual(oct(now[name][1]), oct(modes.get(n, 0o666 & ~UMASK)), name)
+        written = [name for name in H.HANDOVER if name not in causes]
+        for name in H.HANDOVER:
+            if name in causes:
+                self.assertEqual(now[name], before[name], name)
+            else:
+                self.assertEqual(oct(now[name][1]), oct(modes.get(name, 0o666 & ~UMASK)), name)
+        frames = [H.compose(self.figure, i, offsets) for i in range(8)]
+        self.assertEqual(H.handover_faults(self.dir, frames, written), [])
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["body.bmp", "out-placement.txt", "seq"] + NAMES
-                                + case.get("extra", [])))
+                                + list(H.HANDOVER) + case.get("extra", [])))
 
     def assert_plays_and_ends(self):
         """The picture still changes, and closing the window ends the run
@@ -240,8 +273,8 @@ class ExportFaults(unittest.TestCase):
                 exports = case.get("exports", 1)
                 offsets["bgoffx"] += exports
                 self.export("KP_6", offsets, exports, case["failed"],
-                            case.get("placement_saved", True))
-                self.assert_frames(offsets, case, case["failed"], before)
+                            case.get("placement_saved", True), case.get("causes"))
+                self.assert_frames(offsets, case, case["failed"], before, case.get("causes", {}))
                 case.get("check", lambda t: None)(self)
 
                 case.get("clear", lambda t: None)(self)
