@@ -7,7 +7,8 @@ import unittest
 
 import harness as H
 
-OPAQUE = [[(10 + x, 60, 90 + y) for x in range(12)] for y in range(9)]
+# Few colours, so every frame still fits the preview GIF's palette.
+OPAQUE = [[(10 + x % 4, 60, 90 + y % 3) for x in range(12)] for y in range(9)]
 
 
 def with_alpha(rows, every):

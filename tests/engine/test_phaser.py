@@ -1,0 +1,124 @@
+"""A real game framework loads an export: Phaser (from npm, pinned in
+package-lock.json, installed by scripts/deps) in Debian's headless Chromium
+reads out-sheet.png with out-sheet.json through its own Aseprite loader,
+makes the animations from the data file and draws each of the eight frames
+of "loop", with its WebGL renderer and with its canvas one; every pixel
+drawn is the exported BMP frame's, transparent where that is magenta.
+
+The page and the files are served on 127.0.0.1 only (under file:// the
+loader stalls); the page writes what it drew into its DOM, which Chromium
+prints (--dump-dom) once its virtual time has run out."""
+import base64
+import functools
+import html
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import harness as H  # noqa: E402
+
+PHASER = os.path.join(HERE, "node_modules", "phaser", "dist", "phaser.min.js")
+KEYS = ("KP_4", "KP_9", "w", "KP_7")
+OFFSETS = dict(H.ZERO, bgoffx=-1, armoffy=-1, faceoffy=-1, armw=-1)
+BROWSER_TIMEOUT = 90
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory, test):
+    """Serves directory on 127.0.0.1, on a port the system picks, until the
+    test ends; returns the base URL."""
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=directory))
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    test.addCleanup(thread.join, 5)
+    test.addCleanup(server.server_close)
+    test.addCleanup(server.shutdown)
+    return "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def browse(url, profile):
+    """What the page wrote into #result, as JSON, after Chromium has run it."""
+    args = [H.tool("chromium"), "--headless", "--dump-dom", "--virtual-time-budget=10000",
+            "--enable-unsafe-swiftshader",  # WebGL on the CPU
+            # No calls home: nothing else is reachable here, and each refused
+            # connection costs time.
+            "--disable-background-networking", "--disable-component-update",
+            "--disable-sync", "--no-first-run", "--user-data-dir=" + profile]
+    if os.geteuid() == 0:
+        args.append("--no-sandbox")   # Chromium's sandbox refuses to run as root
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    dom = subprocess.run(args + [url], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                         text=True, timeout=BROWSER_TIMEOUT)
+    found = re.search(r'<pre id="result">(.*?)</pre>', dom.stdout, re.S)
+    if not found:
+        raise AssertionError("no result in the page (status %d): %s"
+                             % (dom.returncode, dom.stderr[-2000:]))
+    text = html.unescape(found.group(1))
+    if text == "running":
+        raise AssertionError("the page did not finish: %s" % dom.stderr[-2000:])
+    return json.loads(text)
+
+
+class Phaser(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(PHASER):
+            self.fail("Phaser is not installed in %s: run scripts/deps" % HERE)
+
+    def test_phaser_draws_the_loop_as_exported(self):
+        H.play_fixture(self)
+        self.run_.keys(*KEYS, "Print")
+        err = H.STARTED + H.saving_lines(offsets=OFFSETS)
+        self.assertEqual(self.run_.wait_stderr(err), err)
+        frames = [H.read_bmp(os.path.join(self.dir, "out%02d.bmp" % (7 - i)))[5] for i in range(8)]
+        for i, frame in enumerate(frames):
+            self.assertEqual(H.diff(frame, H.compose(self.figure, i, OFFSETS)), "", "frame %d" % i)
+
+        site = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, site)
+        shutil.copy(os.path.join(HERE, "page.html"), os.path.join(site, "index.html"))
+        shutil.copy(PHASER, site)
+        for name in (H.SHEET, H.SHEET_DATA):
+            shutil.copy(os.path.join(self.dir, name), site)
+        base = serve(site, self)
+        for renderer in ("webgl", "canvas"):
+            with self.subTest(renderer=renderer):
+                with tempfile.TemporaryDirectory() as profile:
+                    got = browse(base + "index.html?renderer=" + renderer, profile)
+                self.assertNotIn("error", got)
+                self.assertEqual(got["renderer"], renderer)
+                self.assertEqual(got["frames"],
+                                 [dict(name=str(i), duration=100) for i in range(8)])
+                self.assertEqual(len(got["drawn"]), 8)
+                for i, (drawn, frame) in enumerate(zip(got["drawn"], frames)):
+                    self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame), "",
+                                     "%s, frame %d" % (renderer, i))
+
+    def drawn_diff(self, rgba, frame):
+        """Where the picture drawn differs from the frame: fully transparent
+        where the frame is magenta, its exact colour and opaque elsewhere."""
+        bad = []
+        for y, row in enumerate(frame):
+            for x, px in enumerate(row):
+                got = tuple(rgba[4 * (y * H.WIN + x):4 * (y * H.WIN + x) + 4])
+                if (got[3] != 0) if px == H.MAGENTA else (got != px + (255,)):
+                    bad.append("(%d,%d) drew %s, want %s" % (x, y, got, px))
+        return "" if not bad else "%d pixels differ, first: %s" % (len(bad), "; ".join(bad[:3]))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
