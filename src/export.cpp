@@ -44,10 +44,19 @@ void read_frame(SDL_Surface *frame, Uint8 *rgb)
     }
 }
 
-// A failed write's cause in plain words: "permission denied".
+// A failed write's cause in the plain words the other messages use, or the
+// system's own in lower case.
 static void cause_text(int err, char *buf, size_t size)
 {
-    snprintf(buf, size, "%s", strerror(err));
+    const char *plain = err == EACCES || err == EPERM    ? "permission denied"
+                        : err == ENOENT || err == ENOTDIR ? "no such folder"
+                        : err == EISDIR                   ? "a folder, not a file"
+                        : err == EINVAL                   ? "not a file"
+                        : err == ELOOP                    ? "a link that loops"
+                        : err == ENOSPC || err == EDQUOT  ? "no room on the disk"
+                        : err == EROFS                    ? "a read-only file system"
+                                                          : nullptr;
+    snprintf(buf, size, "%s", plain ? plain : strerror(err));
     buf[0] = char(tolower(static_cast<unsigned char>(buf[0])));
 }
 
