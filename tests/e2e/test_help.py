@@ -35,7 +35,8 @@ class Help(unittest.TestCase):
                 out = got.stdout
                 self.assertTrue(out.startswith("Usage: tumblix BODY-IMAGE"), out)
                 for text in ("seq/leg-0.png", "seq/grenade2-000.png", "seq/arm-l-0.png",
-                             "seq/arm-r-0.png", "seq/foot-0.png", "out07.bmp",
+                             "seq/arm-r-0.png", "seq/foot-0.png", "out07.bmp", "out-sheet.png",
+                             "out-sheet.json", "out-preview.gif",
                              "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
                              "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen"):
                     self.assertIn(text, out)
