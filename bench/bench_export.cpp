@@ -1,8 +1,11 @@
-// Loads a figure the way tumblix does and exports its eight frames once, timing
-// each phase: the program's own loading and export code without its window.
-// Usage: bench_export bgnd.bmp   (seq/ in, out00.bmp..out07.bmp out of the working directory)
+// Loads a figure the way tumblix does and exports it once as Print Screen does
+// (the eight frames, the sheet, its data file, the preview and the placement),
+// timing each phase: the program's own loading and export code without its
+// window. With --frames-only it writes the eight frames alone.
+// Usage: bench_export bgnd.bmp [--frames-only]   (seq/ in, the files out of the working directory)
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "config.h"
 
@@ -14,8 +17,9 @@ static double now_ms()
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        fprintf(stderr, "Syntax:  bench_export bgnd.bmp\n");
+    const bool frames_only = argc == 3 && strcmp(argv[2], "--frames-only") == 0;
+    if (argc != 2 && !frames_only) {
+        fprintf(stderr, "Syntax:  bench_export bgnd.bmp [--frames-only]\n");
         return 4;
     }
     const double t0 = now_ms();
@@ -33,8 +37,10 @@ int main(int argc, char *argv[])
         status = 2;
     }
     const double t2 = now_ms();
-    if (status == 0)
-        save_nana();
+    if (status == 0 && frames_only)
+        save_frames();
+    else if (status == 0 && save_nana())
+        save_placement();
     const double t3 = now_ms();
     const int bpp = screen->format->BitsPerPixel;  // the screen goes with SDL_Quit
     if (status == 0)

@@ -70,7 +70,7 @@ struct handover {
     int written = -1;
 };
 
-static void save_handover()
+void save_handover()
 {
     static handover files[3];
     handover &sheet = files[0], &data = files[1], &preview = files[2];
@@ -103,7 +103,7 @@ static void save_handover()
     }
 }
 
-bool save_nana()
+bool save_frames()
 {
     SDL_Surface *scratch = new_frame();
     if (!scratch) {
@@ -128,6 +128,13 @@ bool save_nana()
         if (written[i] != 0 || replace_target(frames[i]) != 0)
             fprintf(stderr, "Couldn't save %s\n", names[i]);
     }
+    return true;
+}
+
+bool save_nana()
+{
+    if (!save_frames())
+        return false;
     save_handover();
     return true;
 }

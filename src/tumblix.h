@@ -71,6 +71,8 @@ int replace_file(const char *name, const void *data, size_t size);
 
 // export.cpp: writing the eight frames, the sheet, its data file and the preview
 bool save_nana();  // false if no frame could be composed
+bool save_frames();    // its two halves: the eight BMP files,
+void save_handover();  // then the sheet, its data file and the preview
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 
 // sheet.cpp and preview.cpp: what an export hands to game engines, made from
