@@ -1,6 +1,7 @@
 """Exports do not depend on the display: under Xvfb screens of 8, 15, 16 and
 24 bits the eight files are byte for byte the same, 24-bit, with the exact
-magenta ground and the images' exact colours. The window shows the frame as
+magenta ground and the images' exact colours, and so are the sheet, its data
+file and the preview. The window shows the frame as
 closely as the display's colours allow."""
 import os
 import unittest
@@ -19,14 +20,19 @@ TOLERANCE = {15: 7, 16: 7, 24: 0}
 class Depths(unittest.TestCase):
     def export_at(self, depth):
         """Runs the program on a screen of depth bits, moves parts, exports;
-        returns the eight files' bytes by number, once the window has shown
-        a frame (the first comes 100 ms after the start)."""
+        returns the eight files' bytes by number and the other three's by
+        name, once the window has shown a frame (the first comes 100 ms after
+        the start)."""
         H.play_fixture(self, depth=depth)
         last = os.path.join(self.dir, "out00.bmp")
         self.run_.keys(*KEYS, "Print")
         self.run_.wait_stderr(H.saving_lines(offsets=OFFSETS))
         H.wait_replaced(last, None)
         files = H.exported(self.dir)
+        for name in H.HANDOVER:
+            with open(os.path.join(self.dir, name), "rb") as f:
+                files[name] = f.read()
+        self.assertEqual(H.handover_faults(self.dir, self.frames), [], "depth %d" % depth)
         H.wait_until(lambda: self.shows_a_frame(depth), interval=0.1,
                      what="a frame in the window at depth %d" % depth)
         self.doCleanups()
@@ -57,8 +63,8 @@ class Depths(unittest.TestCase):
         for depth in DEPTHS[:-1]:
             with self.subTest(depth=depth):
                 files = self.export_at(depth)
-                for n in range(8):
-                    self.assertTrue(files[n] == base[n], "out%02d.bmp differs at depth %d" % (n, depth))
+                for n in list(range(8)) + list(H.HANDOVER):
+                    self.assertTrue(files[n] == base[n], "%s differs at depth %d" % (n, depth))
 
 
 if __name__ == "__main__":
