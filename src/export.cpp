@@ -95,10 +95,11 @@ void save_handover()
     }
     for (handover &f : files) {
         fprintf(stderr, "Saving %s\n", f.name);
-        if (f.written == 0 && replace_target(f.p) != 0)
+        if (f.written == 0) {
+            if (replace_target(f.p) == 0)
+                continue;
             cause_text(errno, f.why, sizeof f.why);
-        else if (f.written == 0)
-            continue;
+        }
         fprintf(stderr, "Couldn't save %s\n%s\n", f.name, f.why);
     }
 }
