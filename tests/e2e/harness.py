@@ -512,14 +512,15 @@ def save_png_view(path, rows, scale=3):
 
 # ---------------------------------------------------------------- the picture a frame must be
 
-def compose(figure, i, offsets=None):
+def compose(figure, i, offsets=None, alpha=False):
     """The 128 x 128 picture of frame i: rows of (r, g, b).
 
     figure maps "body" to one image and each of PARTS to a list of eight
     images, an image being rows of (r, g, b) or (r, g, b, a) tuples. The
     ground is magenta; legs, left arm, right arm, body, face and feet are drawn
     in that order, each centred and shifted by its offsets, clipped to the
-    window; magenta pixels are transparent and alpha plays no part.
+    window; magenta pixels are transparent and alpha plays no part, except
+    with alpha (--alpha), where alpha below 128 is transparent too.
     """
     o = dict(ZERO, **(offsets or {}))
     i &= 7
@@ -540,7 +541,7 @@ def compose(figure, i, offsets=None):
             row, dest = image[y], out[y0 + y]
             for x in range(max(0, -x0), min(w, WIN - x0)):
                 px = row[x][:3]
-                if px != MAGENTA:
+                if px != MAGENTA and not (alpha and len(row[x]) == 4 and row[x][3] < 128):
                     dest[x0 + x] = px
     return out
 
@@ -549,42 +550,53 @@ def _pixels(n):
     return "%d pixel%s" % (n, "" if n == 1 else "s")
 
 
-def image_warning(image):
+def image_warning(image, alpha=False):
     """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
-    before the Loaded line: pixels with alpha below 255 show at full strength,
-    near-magenta ones as a pink fringe; exact magenta is transparent. "" if
-    nothing."""
+    before the Loaded line: pixels with alpha below 255 show at full strength
+    (with --alpha, alpha below 128 is magenta and no such warning is given),
+    near-magenta ones as a pink fringe, and a picture larger than the window
+    only in part; exact magenta is transparent. "" if nothing."""
     translucent = fringe = 0
     for row in image:
         for px in row:
-            if px[:3] == MAGENTA:
+            a = px[3] if len(px) == 4 else 255
+            if px[:3] == MAGENTA or (alpha and a < 128):
                 continue
-            translucent += len(px) == 4 and px[3] < 255
+            translucent += not alpha and a < 255
             fringe += px[0] >= 239 and px[2] >= 239 and px[1] <= 16
-    alpha = "%s with alpha below 255 will show at full strength" % _pixels(translucent)
+    said = []
+    alpha_words = "%s with alpha below 255 will show at full strength" % _pixels(translucent)
+    n, word = _pixels(fringe).split()
     if translucent and fringe:
-        n, word = _pixels(fringe).split()
-        return "%s and %s near-magenta %s as a pink fringe %s" % (alpha, n, word, ONLY_MAGENTA)
-    if translucent:
-        return "%s %s" % (alpha, ONLY_MAGENTA)
-    if fringe:
-        n, word = _pixels(fringe).split()
-        return "%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA)
-    return ""
+        said.append("%s and %s near-magenta %s as a pink fringe %s; or run with --alpha"
+                    % (alpha_words, n, word, ONLY_MAGENTA))
+    elif translucent:
+        said.append("%s %s; or run with --alpha" % (alpha_words, ONLY_MAGENTA))
+    elif fringe:
+        said.append("%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA))
+    h, w = len(image), len(image[0])
+    if w > WIN or h > WIN:
+        said.append(oversized(w, h))
+    return "; ".join(said)
 
 
-def warning_lines(figure, body_name="body.bmp"):
+def oversized(w, h):
+    """The words for a picture larger than the window."""
+    return "%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows" % (w, h, WIN, WIN)
+
+
+def warning_lines(figure, body_name="body.bmp", alpha=False):
     """The lines a start on figure, written by write_figure, prints before
     the Loaded line: the body first, then the frames in loading order. A BMP
-    body has no alpha."""
+    body has no alpha. alpha: run with --alpha."""
     body = figure["body"]
     if body_name.endswith(".bmp"):
         body = [[px[:3] for px in row] for row in body]
     named = [(body_name, body)]
     for part in PARTS:
         named += [(PATTERNS[part] % i, image) for i, image in enumerate(figure[part])]
-    return "".join("%s: %s\n" % (name, image_warning(image))
-                   for name, image in named if image_warning(image))
+    return "".join("%s: %s\n" % (name, image_warning(image, alpha))
+                   for name, image in named if image_warning(image, alpha))
 
 
 def write_figure(directory, figure, body_name="body.bmp"):
@@ -657,6 +669,6 @@ def fixture_figure():
     return figure
 
 
-# What a start on the fixture figure prints: its face frames' alpha, then the
-# Loaded line.
+# What a start on the fixture figure prints: its face frames' alpha and its
+# legs frame wider than the window, then the Loaded line.
 STARTED = warning_lines(fixture_figure()) + LOADED

@@ -38,11 +38,11 @@ class Warnings(unittest.TestCase):
         want = (
             "body.png: 3 near-magenta pixels will show as a pink fringe " + H.ONLY_MAGENTA + "\n"
             "seq/leg-3.png: 16 pixels with alpha below 255 will show at full strength and 3 "
-            "near-magenta pixels as a pink fringe " + H.ONLY_MAGENTA + "\n")
+            "near-magenta pixels as a pink fringe " + H.ONLY_MAGENTA + "; or run with --alpha\n")
         want += "".join(line + "\n" for line in H.warning_lines(H.fixture_figure()).splitlines()
                         if line.startswith("seq/grenade2"))
         want += ("seq/foot-0.png: 108 pixels with alpha below 255 will show at full strength "
-                 + H.ONLY_MAGENTA + "\n")
+                 + H.ONLY_MAGENTA + "; or run with --alpha\n")
         self.assertEqual(H.warning_lines(figure, "body.png"), want)   # the harness agrees
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
             body = H.write_figure(d, figure, "body.png")
