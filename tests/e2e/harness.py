@@ -672,3 +672,98 @@ def fixture_figure():
 # What a start on the fixture figure prints: its face frames' alpha and its
 # legs frame wider than the window, then the Loaded line.
 STARTED = warning_lines(fixture_figure()) + LOADED
+
+
+# ---------------------------------------------------------------- images that carry transparency
+
+def _imagemagick(path, pixels, fmt, *options, gray=False):
+    """Writes rows of (r, g, b, a) with ImageMagick in its format fmt, read
+    from its own pixel enumeration (gray: the red channel as the grey level)."""
+    h, w = len(pixels), len(pixels[0])
+    head = "# ImageMagick pixel enumeration: %d,%d,255,%s\n" % (w, h, "graya" if gray else "srgba")
+    body = "".join("%d,%d: (%s)\n" % (x, y, ",".join(str(c) for c in ((px[0], px[3]) if gray else px)))
+                   for y, row in enumerate(pixels) for x, px in enumerate(row))
+    subprocess.run([tool("convert"), "txt:-"] + list(options) + [fmt + ":" + path], input=(head + body).encode(),
+                   check=True, timeout=DEFAULT_TIMEOUT)
+
+
+def _png_chunks(w, h, depth, colour_type, rows, extra):
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n"
+            + _chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour_type, 0, 0, 0))
+            + extra + _chunk(b"IDAT", zlib.compress(raw)) + _chunk(b"IEND", b""))
+
+
+def _palette_png(path, pixels):
+    """An indexed PNG: a palette entry per colour and alpha, the alphas in a
+    tRNS chunk (ImageMagick will not write every layout of it)."""
+    entries = list(dict.fromkeys(px for row in pixels for px in row))
+    plte = _chunk(b"PLTE", bytes(c for px in entries for c in px[:3]))
+    trns = _chunk(b"tRNS", bytes(px[3] for px in entries))
+    rows = [bytes(entries.index(px) for px in row) for row in pixels]
+    with open(path, "wb") as f:
+        f.write(_png_chunks(len(pixels[0]), len(pixels), 8, 3, rows, plte + trns))
+
+
+def _rgb_trns_png(path, pixels):
+    """An RGB PNG whose transparent pixels are all one colour, named in tRNS."""
+    clear = {px[:3] for row in pixels for px in row if px[3] == 0}
+    assert len(clear) == 1, "one transparent colour"
+    trns = _chunk(b"tRNS", struct.pack(">HHH", *clear.pop()))
+    rows = [bytes(c for px in row for c in px[:3]) for row in pixels]
+    with open(path, "wb") as f:
+        f.write(_png_chunks(len(pixels[0]), len(pixels), 8, 2, rows, trns))
+
+
+# Each way an image file carries transparency of its own: (name, writer of
+# rows of (r, g, b, a) to a path, whether it takes alpha other than 0 and
+# 255, whether it is grey). SDL_image hands a single transparent palette
+# entry, a tRNS colour and a GIF's transparent colour over as a colour key,
+# several palette alphas and every alpha channel as 32-bit RGBA.
+TRANSPARENCY_KINDS = (
+    ("RGBA 8 bits", lambda p, px: _imagemagick(p, px, "PNG32"), True, False),
+    ("RGBA 16 bits", lambda p, px: _imagemagick(p, px, "PNG64"), True, False),
+    ("grey and alpha", lambda p, px: _imagemagick(p, px, "PNG", "-define", "png:color-type=4",
+                                                  gray=True), True, True),
+    ("palette, one entry transparent", _palette_png, False, False),
+    ("palette, several entries with alpha", _palette_png, True, False),
+    ("RGB with a tRNS colour", _rgb_trns_png, False, False),
+    ("GIF with a transparent colour", lambda p, px: _imagemagick(p, px, "GIF"), False, False),
+)
+CLEAR = (9, 9, 9)   # the one colour of the transparent pixels where a file has one
+
+
+def transparent_picture(partial, grey):
+    """A 6 x 5 picture with what a warning must count in its last row and its
+    last column: transparent pixels there (alpha 254 and 1 too when partial,
+    and 128 and 127 inside) and, in colour, near-magenta ones and an opaque
+    magenta pixel, which counts for nothing."""
+    def base(x, y):
+        v = 20 + 30 * x + 5 * y
+        return (v, v, v, 255) if grey else (v, 40 + 20 * y, 200 - 10 * x, 255)
+    rows = [[base(x, y) for x in range(6)] for y in range(5)]
+    marks = {(5, 4): 254, (5, 0): 1, (2, 4): 0, (1, 1): 128, (2, 1): 127} if partial else \
+        {(5, 4): 0, (5, 0): 0, (2, 4): 0}
+    for (x, y), a in marks.items():
+        rows[y][x] = (CLEAR if not partial else rows[y][x][:3]) + (a,)
+    if not grey:
+        rows[0][0] = MAGENTA + (255,)
+        rows[2][5] = (250, 3, 247, 255)
+        rows[4][1] = (239, 16, 239, 255)
+    return rows
+
+
+def transparency_figure():
+    """The fixture figure with a feet frame of each kind of transparency a
+    file can carry, and a legs frame taller than the window."""
+    figure = fixture_figure()
+    for i, (_name, _write, partial, grey) in enumerate(TRANSPARENCY_KINDS):
+        figure["feet"][i] = transparent_picture(partial, grey)
+    figure["legs"][2] = [[(30, 60 + y % 100, 90)] * 60 for y in range(184)]
+    return figure
+
+
+def write_transparency_figure(d, figure):
+    write_figure(d, figure)
+    for i, (_name, write, _partial, _grey) in enumerate(TRANSPARENCY_KINDS):
+        write(os.path.join(d, PATTERNS["feet"] % i), figure["feet"][i])
