@@ -599,6 +599,22 @@ def warning_lines(figure, body_name="body.bmp", alpha=False):
                    for name, image in named if image_warning(image, alpha))
 
 
+def reloaded(figure, name, body_name="body.bmp"):
+    """What a reload of the file name of figure prints: its Reloaded line,
+    then its warning line if it has one."""
+    return "Reloaded %s\n" % name + "".join(
+        line for line in warning_lines(figure, body_name).splitlines(True)
+        if line.startswith(name + ": "))
+
+
+def reloaded_all(figure, failed=(), body_name="body.bmp"):
+    """What F5 prints after its lines for the files named in failed: how many
+    reloaded, then the warning lines of those that did."""
+    return "Reloaded %d files\n" % (41 - len(failed)) + "".join(
+        line for line in warning_lines(figure, body_name).splitlines(True)
+        if line.split(": ")[0] not in failed)
+
+
 def write_figure(directory, figure, body_name="body.bmp"):
     """Writes figure (as compose() takes it) as the body image and the forty
     PNG frames under seq/; returns the body image's file name."""
