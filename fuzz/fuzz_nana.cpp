@@ -8,7 +8,8 @@
 //           all eight with one broken; bits 2-4 that frame; bits 5-7 the
 //           file extension
 //   1       bits 0-2 the sequence loaded into; bits 3-4 how the broken
-//           frame is broken (missing, half, empty, a directory)
+//           frame is broken (missing, half, empty, a directory); bit 5
+//           --alpha (the images' own transparency made magenta)
 //   2-5     frame number
 //   6-20    five tuning offsets, 3 bytes each, within +-reach
 //   21-24   size of the second target
@@ -222,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const unsigned load = c.byte();
     const unsigned which = c.byte();
+    usealpha = which & 0x20;
     const int frame = int(c.dword());
     bgoffx = c.offset();
     bgoffy = c.offset();

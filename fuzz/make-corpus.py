@@ -55,8 +55,9 @@ def converted(rows, ext):
 
 
 def control(mode, frame_file, ext, seq=0, broken=0, frame=0, offsets=(0, 0, 0, 0, 0),
-            target=(127, 63), layers=None):
-    out = bytes([mode | frame_file << 2 | EXTENSIONS.index(ext) << 5, seq | broken << 3])
+            target=(127, 63), layers=None, alpha=False):
+    out = bytes([mode | frame_file << 2 | EXTENSIONS.index(ext) << 5,
+                 seq | broken << 3 | alpha << 5])
     out += struct.pack("<i", frame)
     for v in offsets:
         out += struct.pack("<I", v + (1 << 23))[:3]
@@ -74,6 +75,8 @@ def main():
     seeds = {
         "all-png": control(2, 0, "png", seq=0, frame=0) + png(rows),
         "one-png-rgba": control(1, 3, "png", seq=1, frame=3, offsets=(-2, 1, 4, -3, -5))
+        + png(rows, alpha=True),
+        "all-png-rgba-alpha-option": control(2, 0, "png", seq=3, frame=1, alpha=True)
         + png(rows, alpha=True),
         "broken-png": control(3, 7, "png", seq=4, broken=1, frame=7) + png(rows),
         "all-bmp": control(2, 0, "bmp", seq=3, frame=-6) + converted(rows, "bmp"),

@@ -18,6 +18,9 @@ constexpr Uint32 poll_delay = 10;     // ms slept while no frame is due
 
 // Magenta: the ground of every frame and the transparent colour of every image.
 constexpr Uint8 key_r = 255, key_g = 0, key_b = 255;
+// With --alpha, a pixel whose alpha is below this becomes magenta; the others
+// show at full strength.
+constexpr Uint8 alpha_opaque = 128;
 
 constexpr int nframes = 8;
 

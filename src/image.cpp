@@ -1,6 +1,8 @@
 // Image loading: files read through SDL_image, guarded, converted to the
 // format frames are composed in, and keyed.
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include <SDL/SDL_image.h>
@@ -9,7 +11,7 @@
 #include "config.h"
 
 static const char *load_error_text = "";
-static char load_warning_text[200];
+static char load_warning_text[400];
 
 const char *image_error()
 {
@@ -29,10 +31,13 @@ static SDL_PixelFormat full_colour = {
     0xff0000, 0x00ff00, 0x0000ff, 0, 0, 255,
 };
 
+// Without a window (--check) images are loaded in full colour too.
 static const SDL_PixelFormat *frame_format()
 {
-    const SDL_PixelFormat *display = SDL_GetVideoSurface()->format;
-    return display->BitsPerPixel >= 24 ? display : &full_colour;
+    const SDL_Surface *screen = SDL_GetVideoSurface();
+    if (!screen || screen->format->BitsPerPixel < 24)
+        return &full_colour;
+    return screen->format;
 }
 
 SDL_Surface *new_frame()
@@ -191,44 +196,19 @@ static SDL_Surface *read_image(const char *path)
     return image;
 }
 
-// A pixel of a surface of 24 or 32 bits.
-static Uint32 pixel_at(const SDL_Surface *s, int x, int y)
-{
-    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + long(y) * s->pitch
-                     + x * s->format->BytesPerPixel;
-    Uint32 v = 0;
-    memcpy(&v, p, s->format->BytesPerPixel);  // SDL lays its pixels out in host order
-    return SDL_BYTEORDER == SDL_BIG_ENDIAN && s->format->BytesPerPixel == 3 ? v >> 8 : v;
-}
-
-// Pixels whose alpha is below 255, read from the decoded image itself; only
-// images of 32 bits carry alpha, and SDL's own conversions of odd layouts
-// are not to be trusted with it (a BMP with an alpha mask crashed one).
-static long translucent_pixels(SDL_Surface *image)
-{
-    const SDL_PixelFormat *f = image->format;
-    if (!f->Amask || f->BytesPerPixel != 4 || image->pitch < image->w * 4)
-        return 0;
-    long n = 0;
-    for (int y = 0; y < image->h; y++)
-        for (int x = 0; x < image->w; x++) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(pixel_at(image, x, y), image->format, &r, &g, &b, &a);
-            n += a < 255 && !(r == key_r && g == key_g && b == key_b);
-        }
-    return n;
-}
-
 // Near-magenta pixels, read from the keyed copy as it will be drawn.
 static long fringe_pixels(SDL_Surface *keyed)
 {
+    if (SDL_LockSurface(keyed) < 0)
+        return 0;
     long n = 0;
     for (int y = 0; y < keyed->h; y++)
         for (int x = 0; x < keyed->w; x++) {
             Uint8 r, g, b;
-            SDL_GetRGB(pixel_at(keyed, x, y), keyed->format, &r, &g, &b);
+            SDL_GetRGB(read_pixel(keyed, x, y), keyed->format, &r, &g, &b);
             n += r >= 239 && b >= 239 && g <= 16 && !(r == key_r && g == key_g && b == key_b);
         }
+    SDL_UnlockSurface(keyed);
     return n;
 }
 
@@ -237,37 +217,64 @@ static const char *pixels_word(long n)
     return n == 1 ? "pixel" : "pixels";
 }
 
-// What the artist may not expect from a decoded image: pixels with alpha
-// below 255 show at full strength (only magenta is transparent), and
-// near-magenta ones, as an antialiased edge leaves, show as a pink fringe.
+// Appends to the warning, after "; " if it already says something.
+static void add_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void add_warning(const char *format, ...)
+{
+    size_t used = strlen(load_warning_text);
+    if (used && used + 2 < sizeof load_warning_text) {
+        strcpy(load_warning_text + used, "; ");
+        used += 2;
+    }
+    va_list args;
+    va_start(args, format);
+    vsnprintf(load_warning_text + used, sizeof load_warning_text - used, format, args);
+    va_end(args);
+}
+
+// What the artist may not expect from a decoded image: pixels the decoder
+// calls transparent or translucent show at full strength (only magenta is
+// transparent, unless --alpha), near-magenta ones, as an antialiased edge
+// leaves, show as a pink fringe, and a picture larger than the window is cut.
 static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
 {
     load_warning_text[0] = '\0';
-    if (SDL_LockSurface(image) < 0)
-        return;
-    const long translucent = translucent_pixels(image);
-    SDL_UnlockSurface(image);
+    const long hidden = hidden_pixels(image);
     const long fringe = fringe_pixels(keyed);
     const char *why = "(only exact magenta is transparent)";
-    if (translucent && fringe)
-        snprintf(load_warning_text, sizeof load_warning_text,
-                 "%ld %s with alpha below 255 will show at full strength and %ld near-magenta %s "
-                 "as a pink fringe %s",
-                 translucent, pixels_word(translucent), fringe, pixels_word(fringe), why);
-    else if (translucent)
-        snprintf(load_warning_text, sizeof load_warning_text,
-                 "%ld %s with alpha below 255 will show at full strength %s", translucent,
-                 pixels_word(translucent), why);
+    if (hidden && fringe)
+        add_warning("%ld %s with alpha below 255 will show at full strength and %ld near-magenta "
+                    "%s as a pink fringe %s; or run with --alpha",
+                    hidden, pixels_word(hidden), fringe, pixels_word(fringe), why);
+    else if (hidden)
+        add_warning("%ld %s with alpha below 255 will show at full strength %s; or run with --alpha",
+                    hidden, pixels_word(hidden), why);
     else if (fringe)
-        snprintf(load_warning_text, sizeof load_warning_text,
-                 "%ld near-magenta %s will show as a pink fringe %s", fringe, pixels_word(fringe),
-                 why);
+        add_warning("%ld near-magenta %s will show as a pink fringe %s", fringe,
+                    pixels_word(fringe), why);
+    if (image->w > win_w || image->h > win_h)
+        add_warning("%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows",
+                    image->w, image->h, win_w, win_h);
+}
+
+// With --alpha, what the image itself calls transparent becomes magenta.
+static SDL_Surface *key_own_alpha(SDL_Surface *image)
+{
+    if (!usealpha || !own_transparency(image))
+        return image;
+    SDL_Surface *flat = alpha_keyed(image);
+    SDL_FreeSurface(image);
+    if (!flat)
+        load_error_text = "too large";
+    return flat;
 }
 
 SDL_Surface *load_image(const char *path)
 {
     load_warning_text[0] = '\0';
     SDL_Surface *image = read_image(path);
+    if (image)
+        image = key_own_alpha(image);
     if (!image)
         return nullptr;
     SDL_Surface *keyed = keyed_copy(image);

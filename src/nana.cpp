@@ -12,15 +12,22 @@ SDL_Surface *bgnd;
 sequence legs, face, arml, armr, feet;
 
 static char failed_path[64];   // the frame the last failed load_nana stopped at
+static int failed_frame;
 static std::string seq_warnings;  // one line per frame of the last load_nana
 static std::string warnings;      // the whole figure's, printed before the Loaded line
+static int failures;              // files of the last load_figure that would not load
 
 const char *figure_warnings()
 {
     return warnings.c_str();
 }
 
-static void note_warning(std::string &lines, const char *path)
+int figure_failures()
+{
+    return failures;
+}
+
+void note_warning(std::string &lines, const char *path)
 {
     if (*image_warning())
         lines += std::string(path) + ": " + image_warning() + "\n";
@@ -36,6 +43,7 @@ int load_nana(sequence &seqs, const char *pattern, int first, int last)
         note_warning(seq_warnings, path);
         if (!seqs[i]) {
             snprintf(failed_path, sizeof failed_path, "%s", path);
+            failed_frame = i;
             for (int j = i - 1; j >= first; j--) {
                 SDL_FreeSurface(seqs[j]);
                 seqs[j] = nullptr;
@@ -58,39 +66,81 @@ static void free_sequences(size_t count)
         free_nana(*seqloads[k].seqs, nframes);
 }
 
+static bool seq_here()
+{
+    struct stat st;
+    return stat(seq_folder, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static void hint_seq_folder(const char *before)
+{
+    fprintf(stderr, "%s%s/: no such folder here; run tumblix from the folder that holds %s/\n",
+            before, seq_folder, seq_folder);
+}
+
 // The line after a sequence's failure: the frame and why, or, when there is
 // no seq/ here at all, what to do about it.
 static void explain_failure()
 {
     struct stat st;
     if (stat(seq_folder, &st) != 0 && errno == ENOENT)
-        fprintf(stderr, "%s/: no such folder here; run tumblix from the folder that holds %s/\n",
-                seq_folder, seq_folder);
+        hint_seq_folder("");
     else
         fprintf(stderr, "%s: %s\n", failed_path, image_error());
+}
+
+// After a start-up failure, every file after it in loading order (sequence k
+// from frame first on) is looked at once, so that one run names every file
+// that would fail: a line for each, and the warnings of those that load.
+// Without a seq/ folder one line says it all.
+static void look_further(size_t k, int first, bool body_failed)
+{
+    const bool folder = seq_here();
+    if (!folder && body_failed)
+        hint_seq_folder("also ");
+    for (; k < seqloads.size(); k++, first = 0)
+        for (int i = first; i < nframes; i++) {
+            failures += !folder;
+            if (!folder)
+                continue;
+            char path[64];
+            snprintf(path, sizeof path, seqloads[k].pattern, i);
+            SDL_Surface *image = load_image(path);
+            if (image)
+                note_warning(warnings, path);
+            else
+                fprintf(stderr, "also %s: %s\n", path, image_error());
+            failures += !image;
+            SDL_FreeSurface(image);
+        }
 }
 
 int load_figure(const char *body)
 {
     warnings.clear();
+    failures = 0;
     bgnd = load_image(body);
     if (!bgnd) {
         fprintf(stderr, "Couldn't load body image %s: %s\n", body, image_error());
+        failures = 1;
+        look_further(0, 0, true);
         return 5;
     }
     note_warning(warnings, body);
     for (size_t k = 0; k < seqloads.size(); k++) {
         const seqload &s = seqloads[k];
-        if (load_nana(*s.seqs, s.pattern, 0, nframes - 1) != 0) {
+        const int failed = load_nana(*s.seqs, s.pattern, 0, nframes - 1);
+        warnings += seq_warnings;
+        if (failed) {
             fputs(s.failure, stderr);
             explain_failure();
-            warnings.clear();
+            failures = 1;
+            look_further(k, failed_frame + 1, false);
             free_sequences(k);
             SDL_FreeSurface(bgnd);
             bgnd = nullptr;
             return s.status;
         }
-        warnings += seq_warnings;
     }
     return 0;
 }

@@ -80,13 +80,14 @@ int main(int argc, char *argv[])
 {
     if (answer_help(argc, argv))
         return 0;
-    if (argc != 2) {
-        fprintf(stderr, "Syntax:  tumblix bgnd.bmp\n");
+    const char *body = read_options(argc, argv);
+    if (!body)
         return 4;
-    }
+    if (checkonly)
+        return check_nana(body);
     if (start_video() != 0)
         return -1;
-    const int status = start_nana(argv[1]);
+    const int status = start_nana(body);
     if (status != 0) {
         close_view();
         SDL_Quit();

@@ -9,6 +9,17 @@
 // One sprite sequence: slot i holds frame i, null until loaded.
 using sequence = std::array<SDL_Surface *, 8>;
 
+// options.cpp: the command line
+extern bool usealpha;   // --alpha: the images' own transparency becomes magenta
+extern bool checkonly;  // --check: the figure's files checked, no window opened
+const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
+
+// alpha.cpp: the transparency an image carries of its own
+Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
+bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
+long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
+SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
+
 // image.cpp: image files read into keyed surfaces in the format frames are
 // composed in (the display's, or full colour on a display of under 24 bits)
 SDL_Surface *load_image(const char *path);  // null on failure, image_error() says why
@@ -23,8 +34,13 @@ extern sequence legs, face, arml, armr, feet;
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
 int load_figure(const char *body);  // 0, or the exit status of the step that failed; says why
-const char *figure_warnings();      // lines to print before the Loaded line
+const char *figure_warnings();      // a line for each file loaded with a warning, in order
+int figure_failures();              // files of the last load_figure that would not load
 void free_figure();
+void note_warning(std::string &lines, const char *path);  // the last image's warning line, if any
+
+// check.cpp: --check, the figure loaded as a run would, without a window
+int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's failure status
 
 // blit.cpp: the frame composer and the tuning offsets it reads
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;

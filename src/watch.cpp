@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -57,14 +58,16 @@ static bool same_sig(const filesig &a, const filesig &b)
            && a.cnsec == b.cnsec;
 }
 
-// Swaps the new image in only once it has loaded; the old art stays otherwise.
-static bool reload_file(watched &f)
+// Swaps the new image in only once it has loaded; the old art stays
+// otherwise. Its warning line, if it has one, is added to warned.
+static bool reload_file(watched &f, std::string &warned)
 {
     SDL_Surface *image = load_image(f.path);
     if (!image) {
         fprintf(stderr, "Couldn't reload %s: %s\n", f.path, image_error());
         return false;
     }
+    note_warning(warned, f.path);
     SDL_FreeSurface(*f.slot);
     *f.slot = image;
     return true;
@@ -96,17 +99,19 @@ void check_figure(Uint32 now)
         if (same_sig(s, f.sig))
             continue;
         f.sig = s;  // one line per change, whether or not it loads
-        if (reload_file(f))
-            fprintf(stderr, "Reloaded %s\n", f.path);
+        std::string warned;
+        if (reload_file(f, warned))
+            fprintf(stderr, "Reloaded %s\n%s", f.path, warned.c_str());
     }
 }
 
 void reload_figure()
 {
     int reloaded = 0;
+    std::string warned;
     for (watched &f : files) {
         f.sig = sig_of(f.path);
-        reloaded += reload_file(f);
+        reloaded += reload_file(f, warned);
     }
-    fprintf(stderr, "Reloaded %d file%s\n", reloaded, reloaded == 1 ? "" : "s");
+    fprintf(stderr, "Reloaded %d file%s\n%s", reloaded, reloaded == 1 ? "" : "s", warned.c_str());
 }

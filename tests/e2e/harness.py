@@ -580,14 +580,15 @@ def save_png_view(path, rows, scale=3):
 
 # ---------------------------------------------------------------- the picture a frame must be
 
-def compose(figure, i, offsets=None):
+def compose(figure, i, offsets=None, alpha=False):
     """The 128 x 128 picture of frame i: rows of (r, g, b).
 
     figure maps "body" to one image and each of PARTS to a list of eight
     images, an image being rows of (r, g, b) or (r, g, b, a) tuples. The
     ground is magenta; legs, left arm, right arm, body, face and feet are drawn
     in that order, each centred and shifted by its offsets, clipped to the
-    window; magenta pixels are transparent and alpha plays no part.
+    window; magenta pixels are transparent and alpha plays no part, except
+    with alpha (--alpha), where alpha below 128 is transparent too.
     """
     o = dict(ZERO, **(offsets or {}))
     i &= 7
@@ -608,7 +609,7 @@ def compose(figure, i, offsets=None):
             row, dest = image[y], out[y0 + y]
             for x in range(max(0, -x0), min(w, WIN - x0)):
                 px = row[x][:3]
-                if px != MAGENTA:
+                if px != MAGENTA and not (alpha and len(row[x]) == 4 and row[x][3] < 128):
                     dest[x0 + x] = px
     return out
 
@@ -617,42 +618,69 @@ def _pixels(n):
     return "%d pixel%s" % (n, "" if n == 1 else "s")
 
 
-def image_warning(image):
+def image_warning(image, alpha=False):
     """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
-    before the Loaded line: pixels with alpha below 255 show at full strength,
-    near-magenta ones as a pink fringe; exact magenta is transparent. "" if
-    nothing."""
+    before the Loaded line: pixels with alpha below 255 show at full strength
+    (with --alpha, alpha below 128 is magenta and no such warning is given),
+    near-magenta ones as a pink fringe, and a picture larger than the window
+    only in part; exact magenta is transparent. "" if nothing."""
     translucent = fringe = 0
     for row in image:
         for px in row:
-            if px[:3] == MAGENTA:
+            a = px[3] if len(px) == 4 else 255
+            if px[:3] == MAGENTA or (alpha and a < 128):
                 continue
-            translucent += len(px) == 4 and px[3] < 255
+            translucent += not alpha and a < 255
             fringe += px[0] >= 239 and px[2] >= 239 and px[1] <= 16
-    alpha = "%s with alpha below 255 will show at full strength" % _pixels(translucent)
+    said = []
+    alpha_words = "%s with alpha below 255 will show at full strength" % _pixels(translucent)
+    n, word = _pixels(fringe).split()
     if translucent and fringe:
-        n, word = _pixels(fringe).split()
-        return "%s and %s near-magenta %s as a pink fringe %s" % (alpha, n, word, ONLY_MAGENTA)
-    if translucent:
-        return "%s %s" % (alpha, ONLY_MAGENTA)
-    if fringe:
-        n, word = _pixels(fringe).split()
-        return "%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA)
-    return ""
+        said.append("%s and %s near-magenta %s as a pink fringe %s; or run with --alpha"
+                    % (alpha_words, n, word, ONLY_MAGENTA))
+    elif translucent:
+        said.append("%s %s; or run with --alpha" % (alpha_words, ONLY_MAGENTA))
+    elif fringe:
+        said.append("%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA))
+    h, w = len(image), len(image[0])
+    if w > WIN or h > WIN:
+        said.append(oversized(w, h))
+    return "; ".join(said)
 
 
-def warning_lines(figure, body_name="body.bmp"):
+def oversized(w, h):
+    """The words for a picture larger than the window."""
+    return "%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows" % (w, h, WIN, WIN)
+
+
+def warning_lines(figure, body_name="body.bmp", alpha=False):
     """The lines a start on figure, written by write_figure, prints before
     the Loaded line: the body first, then the frames in loading order. A BMP
-    body has no alpha."""
+    body has no alpha. alpha: run with --alpha."""
     body = figure["body"]
     if body_name.endswith(".bmp"):
         body = [[px[:3] for px in row] for row in body]
     named = [(body_name, body)]
     for part in PARTS:
         named += [(PATTERNS[part] % i, image) for i, image in enumerate(figure[part])]
-    return "".join("%s: %s\n" % (name, image_warning(image))
-                   for name, image in named if image_warning(image))
+    return "".join("%s: %s\n" % (name, image_warning(image, alpha))
+                   for name, image in named if image_warning(image, alpha))
+
+
+def reloaded(figure, name, body_name="body.bmp"):
+    """What a reload of the file name of figure prints: its Reloaded line,
+    then its warning line if it has one."""
+    return "Reloaded %s\n" % name + "".join(
+        line for line in warning_lines(figure, body_name).splitlines(True)
+        if line.startswith(name + ": "))
+
+
+def reloaded_all(figure, failed=(), body_name="body.bmp"):
+    """What F5 prints after its lines for the files named in failed: how many
+    reloaded, then the warning lines of those that did."""
+    return "Reloaded %d files\n" % (41 - len(failed)) + "".join(
+        line for line in warning_lines(figure, body_name).splitlines(True)
+        if line.split(": ")[0] not in failed)
 
 
 def write_figure(directory, figure, body_name="body.bmp"):
@@ -793,6 +821,101 @@ def fixture_figure():
     return figure
 
 
-# What a start on the fixture figure prints: its face frames' alpha, then the
-# Loaded line.
+# What a start on the fixture figure prints: its face frames' alpha and its
+# legs frame wider than the window, then the Loaded line.
 STARTED = warning_lines(fixture_figure()) + LOADED
+
+
+# ---------------------------------------------------------------- images that carry transparency
+
+def _imagemagick(path, pixels, fmt, *options, gray=False):
+    """Writes rows of (r, g, b, a) with ImageMagick in its format fmt, read
+    from its own pixel enumeration (gray: the red channel as the grey level)."""
+    h, w = len(pixels), len(pixels[0])
+    head = "# ImageMagick pixel enumeration: %d,%d,255,%s\n" % (w, h, "graya" if gray else "srgba")
+    body = "".join("%d,%d: (%s)\n" % (x, y, ",".join(str(c) for c in ((px[0], px[3]) if gray else px)))
+                   for y, row in enumerate(pixels) for x, px in enumerate(row))
+    subprocess.run([tool("convert"), "txt:-"] + list(options) + [fmt + ":" + path], input=(head + body).encode(),
+                   check=True, timeout=DEFAULT_TIMEOUT)
+
+
+def _png_chunks(w, h, depth, colour_type, rows, extra):
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n"
+            + _chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour_type, 0, 0, 0))
+            + extra + _chunk(b"IDAT", zlib.compress(raw)) + _chunk(b"IEND", b""))
+
+
+def _palette_png(path, pixels):
+    """An indexed PNG: a palette entry per colour and alpha, the alphas in a
+    tRNS chunk (ImageMagick will not write every layout of it)."""
+    entries = list(dict.fromkeys(px for row in pixels for px in row))
+    plte = _chunk(b"PLTE", bytes(c for px in entries for c in px[:3]))
+    trns = _chunk(b"tRNS", bytes(px[3] for px in entries))
+    rows = [bytes(entries.index(px) for px in row) for row in pixels]
+    with open(path, "wb") as f:
+        f.write(_png_chunks(len(pixels[0]), len(pixels), 8, 3, rows, plte + trns))
+
+
+def _rgb_trns_png(path, pixels):
+    """An RGB PNG whose transparent pixels are all one colour, named in tRNS."""
+    clear = {px[:3] for row in pixels for px in row if px[3] == 0}
+    assert len(clear) == 1, "one transparent colour"
+    trns = _chunk(b"tRNS", struct.pack(">HHH", *clear.pop()))
+    rows = [bytes(c for px in row for c in px[:3]) for row in pixels]
+    with open(path, "wb") as f:
+        f.write(_png_chunks(len(pixels[0]), len(pixels), 8, 2, rows, trns))
+
+
+# Each way an image file carries transparency of its own: (name, writer of
+# rows of (r, g, b, a) to a path, whether it takes alpha other than 0 and
+# 255, whether it is grey). SDL_image hands a single transparent palette
+# entry, a tRNS colour and a GIF's transparent colour over as a colour key,
+# several palette alphas and every alpha channel as 32-bit RGBA.
+TRANSPARENCY_KINDS = (
+    ("RGBA 8 bits", lambda p, px: _imagemagick(p, px, "PNG32"), True, False),
+    ("RGBA 16 bits", lambda p, px: _imagemagick(p, px, "PNG64"), True, False),
+    ("grey and alpha", lambda p, px: _imagemagick(p, px, "PNG", "-define", "png:color-type=4",
+                                                  gray=True), True, True),
+    ("palette, one entry transparent", _palette_png, False, False),
+    ("palette, several entries with alpha", _palette_png, True, False),
+    ("RGB with a tRNS colour", _rgb_trns_png, False, False),
+    ("GIF with a transparent colour", lambda p, px: _imagemagick(p, px, "GIF"), False, False),
+)
+CLEAR = (9, 9, 9)   # the one colour of the transparent pixels where a file has one
+
+
+def transparent_picture(partial, grey):
+    """A 6 x 5 picture with what a warning must count in its last row and its
+    last column: transparent pixels there (alpha 254 and 1 too when partial,
+    and 128 and 127 inside) and, in colour, near-magenta ones and an opaque
+    magenta pixel, which counts for nothing."""
+    def base(x, y):
+        v = 20 + 30 * x + 5 * y
+        return (v, v, v, 255) if grey else (v, 40 + 20 * y, 200 - 10 * x, 255)
+    rows = [[base(x, y) for x in range(6)] for y in range(5)]
+    marks = {(5, 4): 254, (5, 0): 1, (2, 4): 0, (1, 1): 128, (2, 1): 127} if partial else \
+        {(5, 4): 0, (5, 0): 0, (2, 4): 0}
+    for (x, y), a in marks.items():
+        rows[y][x] = (CLEAR if not partial else rows[y][x][:3]) + (a,)
+    if not grey:
+        rows[0][0] = MAGENTA + (255,)
+        rows[2][5] = (250, 3, 247, 255)
+        rows[4][1] = (239, 16, 239, 255)
+    return rows
+
+
+def transparency_figure():
+    """The fixture figure with a feet frame of each kind of transparency a
+    file can carry, and a legs frame taller than the window."""
+    figure = fixture_figure()
+    for i, (_name, _write, partial, grey) in enumerate(TRANSPARENCY_KINDS):
+        figure["feet"][i] = transparent_picture(partial, grey)
+    figure["legs"][2] = [[(30, 60 + y % 100, 90)] * 60 for y in range(184)]
+    return figure
+
+
+def write_transparency_figure(d, figure):
+    write_figure(d, figure)
+    for i, (_name, write, _partial, _grey) in enumerate(TRANSPARENCY_KINDS):
+        write(os.path.join(d, PATTERNS["feet"] % i), figure["feet"][i])

@@ -38,7 +38,8 @@ class Help(unittest.TestCase):
                              "seq/arm-r-0.png", "seq/foot-0.png", "out07.bmp", "out-sheet.png",
                              "out-sheet.json", "out-preview.gif",
                              "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
-                             "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen"):
+                             "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen",
+                             "--alpha", "--check"):
                     self.assertIn(text, out)
 
     def test_version(self):
@@ -48,18 +49,30 @@ class Help(unittest.TestCase):
 
     def test_other_command_lines_are_unchanged(self):
         usage = "Syntax:  tumblix bgnd.bmp\n"
-        for args in ([], ["--help", "x"], ["--version", "--help"]):
+        for args in ([], ["--help", "x"], ["--version", "--help"], ["--alpha"], ["--check"],
+                     ["--alpha", "--check"], ["b.png", "c.png"], ["--alpha", "b.png", "--alpha"],
+                     ["--check", "b.png", "--check"], ["--alpha", "--help"], ["b.png", "--version"],
+                     ["--check", "-h"]):
             with self.subTest(args):
                 got = run(*args)
                 self.assertEqual((got.returncode, got.stdout, got.stderr), (4, "", usage))
         # A body image named like an option is given by its path; with no
-        # display the run then fails at the video, not at the argument.
+        # display the run then fails at the video, not at the argument; so
+        # does a run with --alpha, before or after the path.
+        no_video = "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n"
         with tempfile.TemporaryDirectory() as d:
-            open(os.path.join(d, "--help"), "wb").close()
-            got = run("./--help", cwd=d)
-        self.assertEqual((got.returncode, got.stdout), (255, ""))
-        self.assertEqual(got.stderr,
-                         "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n")
+            for name in ("--help", "--alpha", "--check"):
+                open(os.path.join(d, name), "wb").close()
+            for args in (["./--help"], ["./--alpha"], ["--alpha", "./--check"], ["./--alpha", "--alpha"]):
+                with self.subTest(args):
+                    got = run(*args, cwd=d)
+                    self.assertEqual((got.returncode, got.stdout, got.stderr), (255, "", no_video))
+            # --check reads the file named --check as the body, and there is no seq/.
+            got = run("--check", "./--check", cwd=d)
+        self.assertEqual((got.returncode, got.stdout, got.stderr), (5, "", (
+            "Couldn't load body image ./--check: not an image\n"
+            "also seq/: no such folder here; run tumblix from the folder that holds seq/\n"
+            "41 files: 41 failed, 0 with warnings\n")))
 
 
 if __name__ == "__main__":

@@ -153,7 +153,7 @@ class Reload(Playing):
         for layer, (part, i, size, how) in enumerate(edits):
             with self.subTest(part=part, how=how.__name__):
                 name = self.change(part, i, rgb_sprite(6, layer, *size), how)
-                self.expect("Reloaded %s\n" % name)
+                self.expect(H.reloaded(self.figure, name))
                 self.export()
                 self.assert_frames()
 
@@ -163,7 +163,7 @@ class Reload(Playing):
         self.expect("Couldn't reload seq/arm-l-4.png: no such file\n")
         self.assertEqual(self.export(), before)
         self.change("arml", 4, rgb_sprite(7, 4, 50, 13), recreated)
-        self.expect("Reloaded seq/arm-l-4.png\n")
+        self.expect(H.reloaded(self.figure, "seq/arm-l-4.png"))
         self.export()
         self.assert_frames()
         self.assertTrue(self.run_.alive())
@@ -179,24 +179,25 @@ class Reload(Playing):
                 # One line per change: a later look at every file, proved by
                 # another file's reload, says nothing more about this one.
                 renamed(self.path("seq/foot-0.png"), read(self.path("seq/foot-0.png")))
-                self.expect("Reloaded seq/foot-0.png\n")
+                self.expect(H.reloaded(self.figure, "seq/foot-0.png"))
                 self.assertEqual(self.export(), good)
                 self.assertTrue(self.run_.alive())
                 # A later good write is picked up.
                 if os.path.isdir(self.path(name)):
                     os.rmdir(self.path(name))
                 renamed(self.path(name), original)
-                self.expect("Reloaded %s\n" % name)
+                self.expect(H.reloaded(self.figure, name))
         self.assertEqual(self.export(), good)
         self.assert_frames()
 
     def test_f5_reloads_every_file(self):
         self.run_.keys("F5")
-        self.expect("Reloaded 41 files\n")
+        self.expect(H.reloaded_all(self.figure))
         renamed(self.path("seq/grenade2-000.png"), b"not a picture")
         self.expect("Couldn't reload seq/grenade2-000.png: not an image\n")
         self.run_.keys("F5")
-        self.expect("Couldn't reload seq/grenade2-000.png: not an image\nReloaded 40 files\n")
+        self.expect("Couldn't reload seq/grenade2-000.png: not an image\n"
+                    + H.reloaded_all(self.figure, failed=["seq/grenade2-000.png"]))
         self.export()
         self.assert_frames()
 
@@ -214,7 +215,7 @@ class Unwatched(Playing):
         self.change("body", None, rgb_sprite(7, 0, 25, 40), renamed)
         self.assertEqual(self.export(), before)   # nothing watched: nothing reloaded
         self.run_.keys("F5")
-        self.expect("Reloaded 41 files\n")
+        self.expect(H.reloaded_all(self.figure))
         self.export()
         self.assert_frames()
 

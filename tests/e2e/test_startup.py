@@ -50,6 +50,13 @@ def as_nobody():
         os.setuid(65534)
 
 
+def each(*changes):
+    def change(d):
+        for c in changes:
+            c(d)
+    return change
+
+
 def no_seq_here(d):
     shutil.rmtree(os.path.join(d, "seq"))
 
@@ -98,7 +105,8 @@ CASES = [
     ("face frame 0 missing", ["body.bmp"], remove("seq/grenade2-000.png"), "x", None,
      "Couldn't load face\nseq/grenade2-000.png: no such file\n", 3),
     ("face frames named with one digit", ["body.bmp"], face_one_digit, "x", None,
-     "Couldn't load face\nseq/grenade2-000.png: no such file\n", 3),
+     "Couldn't load face\nseq/grenade2-000.png: no such file\n"
+     + "".join("also seq/grenade2-%03d.png: no such file\n" % i for i in range(1, 8)), 3),
     ("left arm frame 7 missing", ["body.bmp"], remove("seq/arm-l-7.png"), "x", None,
      "Couldn't load left arm\nseq/arm-l-7.png: no such file\n", 3),
     ("right arm frame 5 damaged", ["body.bmp"], write("seq/arm-r-5.png", DAMAGED_PNG), "x", None,
@@ -107,6 +115,21 @@ CASES = [
      "Couldn't load right arm\nseq/arm-r-2.png: permission denied\n", 3),
     ("feet frame 5 missing", ["body.bmp"], remove("seq/foot-5.png"), "x", None,
      "Couldn't load feet\nseq/foot-5.png: no such file\n", 4),
+    # Every other file is looked at once: one line for each that would fail
+    # too, in loading order; the status is the first failure's.
+    ("three files bad across three parts", ["body.bmp"],
+     each(remove("seq/foot-1.png"), write("seq/arm-r-6.png", DAMAGED_PNG), remove("seq/leg-4.png")),
+     "x", None,
+     "Couldn't load legs\nseq/leg-4.png: no such file\n"
+     "also seq/arm-r-6.png: damaged image\nalso seq/foot-1.png: no such file\n", 2),
+    ("body missing and a face frame a folder", ["nobody.bmp"],
+     each(remove("seq/grenade2-007.png"), lambda d: os.mkdir(os.path.join(d, "seq/grenade2-007.png"))),
+     "x", None,
+     "Couldn't load body image nobody.bmp: no such file\n"
+     "also seq/grenade2-007.png: a folder, not a file\n", 5),
+    ("body missing and no seq/", ["nobody.bmp"], no_seq_here, "x", None,
+     "Couldn't load body image nobody.bmp: no such file\n"
+     "also seq/: no such folder here; run tumblix from the folder that holds seq/\n", 5),
 ]
 
 

@@ -29,6 +29,15 @@ def with_fringe(rows):
     return rows
 
 
+def resave(path):
+    """The same bytes written anew and renamed over the file, as editors save."""
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path + ".new", "wb") as f:
+        f.write(data)
+    os.rename(path + ".new", path)
+
+
 class Warnings(unittest.TestCase):
     def test_alpha_and_fringe(self):
         figure = H.fixture_figure()
@@ -39,11 +48,11 @@ class Warnings(unittest.TestCase):
         want = (
             "body.png: 3 near-magenta pixels will show as a pink fringe " + H.ONLY_MAGENTA + "\n"
             "seq/leg-3.png: 16 pixels with alpha below 255 will show at full strength and 3 "
-            "near-magenta pixels as a pink fringe " + H.ONLY_MAGENTA + "\n")
+            "near-magenta pixels as a pink fringe " + H.ONLY_MAGENTA + "; or run with --alpha\n")
         want += "".join(line + "\n" for line in H.warning_lines(H.fixture_figure()).splitlines()
                         if line.startswith("seq/grenade2"))
         want += ("seq/foot-0.png: 108 pixels with alpha below 255 will show at full strength "
-                 + H.ONLY_MAGENTA + "\n")
+                 + H.ONLY_MAGENTA + "; or run with --alpha\n")
         self.assertEqual(H.warning_lines(figure, "body.png"), want)   # the harness agrees
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
             body = H.write_figure(d, figure, "body.png")
@@ -60,6 +69,32 @@ class Warnings(unittest.TestCase):
             for n in range(8):
                 got = H.read_bmp(os.path.join(d, "out%02d.bmp" % n))[5]
                 self.assertEqual(H.diff(got, H.compose(figure, 7 - n)), "", "out%02d.bmp" % n)
+
+    def test_every_kind_of_transparency_at_every_load(self):
+        """One line per file with the count of what the decoder calls
+        transparent or translucent, whatever the kind; at start-up, after the
+        file's own Reloaded line, and after F5's."""
+        figure = H.transparency_figure()
+        want = H.warning_lines(figure)
+        self.assertIn("seq/leg-2.png: 60 \u00d7 184, larger than the 128 \u00d7 128 window; "
+                      "only its middle shows\n", want)
+        line = {name: text for name, _, text in (l.partition(": ") for l in want.splitlines(True))}
+        with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
+            H.write_transparency_figure(d, figure)
+            with H.Tumblix(["body.bmp"], d, xvfb.display) as run:
+                expected = want + H.LOADED
+                self.assertEqual(run.wait_lines(expected), expected)
+                run.find_window()
+                for name in ["seq/leg-2.png"] + [H.PATTERNS["feet"] % i
+                                                 for i in range(len(H.TRANSPARENCY_KINDS))]:
+                    resave(os.path.join(d, name))
+                    expected += "Reloaded %s\n%s: %s" % (name, name, line[name])
+                    self.assertEqual(run.wait_lines(expected), expected)
+                run.keys("F5")
+                expected += "Reloaded 41 files\n" + want
+                self.assertEqual(run.wait_lines(expected), expected)
+                run.close()
+                self.assertEqual(run.wait(), (0, expected))
 
     def test_a_failed_run_prints_only_its_failure(self):
         figure = H.fixture_figure()

@@ -191,6 +191,10 @@ class Draws:
         self.offsets = dict(H.ZERO, **(offsets or {}))
 
 
+# What a run that loads prints: the warnings of the figure it draws (a body
+# larger than the window, say), then the Loaded line.
+STARTS = "a start"
+
 # (case, body file name, change to the figure's directory, exit status,
 #  stderr, Draws or None). A run that loads is played, exported once, closed.
 CASES = [
@@ -233,28 +237,28 @@ CASES = [
      put("body.gif", gif(1, 1, cut_in_extension=True)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
     # Every lossless format the body may come in: loaded and drawn exactly.
-    ("BMP body", "body.bmp", put("body.bmp", H.bmp_bytes(SMALL)), 0, H.STARTED, Draws(body=SMALL)),
-    ("GIF body", "body.gif", put("body.gif", converted(SMALL, "gif")), 0, H.STARTED,
+    ("BMP body", "body.bmp", put("body.bmp", H.bmp_bytes(SMALL)), 0, STARTS, Draws(body=SMALL)),
+    ("GIF body", "body.gif", put("body.gif", converted(SMALL, "gif")), 0, STARTS,
      Draws(body=SMALL)),
-    ("PNG body", "body.png", put("body.png", H.png_bytes(SMALL)), 0, H.STARTED, Draws(body=SMALL)),
-    ("PCX body", "body.pcx", put("body.pcx", converted(SMALL, "pcx")), 0, H.STARTED,
+    ("PNG body", "body.png", put("body.png", H.png_bytes(SMALL)), 0, STARTS, Draws(body=SMALL)),
+    ("PCX body", "body.pcx", put("body.pcx", converted(SMALL, "pcx")), 0, STARTS,
      Draws(body=SMALL)),
-    ("TGA body", "body.tga", put("body.tga", tga_bytes(SMALL)), 0, H.STARTED, Draws(body=SMALL)),
-    ("run-length TGA body", "body.tga", put("body.tga", tga_bytes(SMALL, rle=True)), 0, H.STARTED,
+    ("TGA body", "body.tga", put("body.tga", tga_bytes(SMALL)), 0, STARTS, Draws(body=SMALL)),
+    ("run-length TGA body", "body.tga", put("body.tga", tga_bytes(SMALL, rle=True)), 0, STARTS,
      Draws(body=SMALL)),
-    ("PPM body", "body.ppm", put("body.ppm", ppm_bytes(SMALL)), 0, H.STARTED, Draws(body=SMALL)),
-    ("ASCII PPM body", "body.ppm", put("body.ppm", ppm_ascii(SMALL)), 0, H.STARTED, Draws(body=SMALL)),
-    ("XPM body", "body.xpm", put("body.xpm", xpm_bytes(SMALL)), 0, H.STARTED, Draws(body=SMALL)),
+    ("PPM body", "body.ppm", put("body.ppm", ppm_bytes(SMALL)), 0, STARTS, Draws(body=SMALL)),
+    ("ASCII PPM body", "body.ppm", put("body.ppm", ppm_ascii(SMALL)), 0, STARTS, Draws(body=SMALL)),
+    ("XPM body", "body.xpm", put("body.xpm", xpm_bytes(SMALL)), 0, STARTS, Draws(body=SMALL)),
     # SDL_image knows a handful of colour names, not ImageMagick's "magenta".
     ("XPM body naming its colours", "body.xpm", put("body.xpm", converted(SMALL, "xpm")), 5,
      "Couldn't load body image body.xpm: damaged image\n", None),
     # JPEG is lossy: one colour, drawn within a few levels.
     ("JPEG body", "body.jpg", put("body.jpg", converted(UNIFORM, "jpg", "-quality", "100")), 0,
-     H.STARTED, Draws(body=UNIFORM, tolerance=6)),
+     STARTS, Draws(body=UNIFORM, tolerance=6)),
     # Cut off on every side.
-    ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, H.STARTED,
+    ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, STARTS,
      Draws(body=LARGE)),
-    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, H.STARTED,
+    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, STARTS,
      Draws(keys=RAISE, offsets=dict(armoffy=-340), arml=TALL, armr=TALL)),
 ]
 
@@ -289,6 +293,8 @@ class BadInput(unittest.TestCase):
                         self.fail("no exit within %.0f s: hung, stderr %r" % (HANG, run.stderr))
                 if draws:
                     got_err = got_err.replace(H.saving_lines(offsets=draws.offsets), "", 1)
+                if stderr == STARTS:
+                    stderr = H.warning_lines(dict(self.figure, **draws.parts), body) + H.LOADED
                 self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
 
     def export_and_close(self, run, d, draws):

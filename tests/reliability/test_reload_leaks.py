@@ -59,22 +59,22 @@ class ReloadLeaks(unittest.TestCase):
                     if k % 4:
                         figure["legs"][3] = legs3[k % 2]
                         renamed(os.path.join(d, "seq/leg-3.png"), H.png_bytes(figure["legs"][3]))
-                        expect("Reloaded seq/leg-3.png\n")
+                        expect(H.reloaded(figure, "seq/leg-3.png"))
                     else:
                         figure["body"] = bodies[k % 8 // 4]
                         renamed(os.path.join(d, body), H.bmp_bytes(figure["body"]))
-                        expect("Reloaded %s\n" % body)
+                        expect(H.reloaded(figure, body))
                     reloads += 1
                     if k % 5 == 0:   # and a broken file now and then
                         good = H.png_bytes(figure["face"][1])
                         renamed(os.path.join(d, "seq/grenade2-001.png"), good[:len(good) // 2])
                         expect("Couldn't reload seq/grenade2-001.png: damaged image\n")
                         renamed(os.path.join(d, "seq/grenade2-001.png"), good)
-                        expect("Reloaded seq/grenade2-001.png\n")
+                        expect(H.reloaded(figure, "seq/grenade2-001.png"))
                         reloads += 2
                 for _ in range(22):
                     run.keys("F5")
-                    expect("Reloaded 41 files\n")
+                    expect(H.reloaded_all(figure))
                     reloads += 1
                 self.assertGreaterEqual(reloads, 50)
 
