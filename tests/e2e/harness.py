@@ -911,7 +911,7 @@ def transparency_figure():
     figure = fixture_figure()
     for i, (_name, _write, partial, grey) in enumerate(TRANSPARENCY_KINDS):
         figure["feet"][i] = transparent_picture(partial, grey)
-    figure["legs"][2] = [[(30, 60 + y % 100, 90)] * 60 for y in range(184)]
+    figure["legs"][2] = [[(30, 60 + y % 40, 90)] * 60 for y in range(184)]
     return figure
 
 

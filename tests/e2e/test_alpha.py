@@ -48,7 +48,7 @@ class Alpha(unittest.TestCase):
                 expected += H.saving_lines()
                 self.assert_frames(d, figure)
                 # A face frame resaved with alpha, 127 and 128 side by side.
-                face = [[(200, 10 * x, 20 * y, (127, 128, 0, 255)[(x + y) % 4]) for x in range(16)]
+                face = [[(200, 10 * (x % 8), 20 * (y % 4), (127, 128, 0, 255)[(x + y) % 4]) for x in range(16)]
                         for y in range(12)]
                 figure["face"][3] = face
                 path = os.path.join(d, "seq/grenade2-003.png")
