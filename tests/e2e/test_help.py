@@ -37,7 +37,8 @@ class Help(unittest.TestCase):
                 for text in ("seq/leg-0.png", "seq/grenade2-000.png", "seq/arm-l-0.png",
                              "seq/arm-r-0.png", "seq/foot-0.png", "out07.bmp",
                              "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
-                             "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen"):
+                             "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen",
+                             "Ctrl+S", "Space", "O"):
                     self.assertIn(text, out)
 
     def test_version(self):
