@@ -89,7 +89,7 @@ static bool reload_file(watched &f)
     return true;
 }
 
-// Files systems whose changes made elsewhere the kernel never hears of:
+// File systems whose changes made elsewhere the kernel never hears of:
 // network shares, FUSE, and a virtual machine's shared folders.
 static bool tells_of_changes(const char *folder)
 {
@@ -132,12 +132,17 @@ static bool start_notify()
                           | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
                           | IN_ONLYDIR;
     anylooked = false;
+    std::string last;  // the folder watched last, and its watch: the frames share one
+    int lastwd = -1;
     for (watched &f : files) {
         const char *slash = strrchr(f.path, '/');
         const std::string folder = slash ? std::string(f.path, size_t(slash - f.path + 1)) : ".";
         f.name = slash ? slash + 1 : f.path;
-        f.wd = tells_of_changes(folder.c_str()) ? inotify_add_watch(notify, folder.c_str(), mask)
-                                                : -1;
+        if (folder != last || lastwd < 0)
+            lastwd = tells_of_changes(folder.c_str())
+                         ? inotify_add_watch(notify, folder.c_str(), mask) : -1;
+        last = folder;
+        f.wd = lastwd;
         if (f.wd < 0) {
             stop_notify();
             return false;
