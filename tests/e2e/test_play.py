@@ -43,8 +43,11 @@ class Play(unittest.TestCase):
         flipdir = tempfile.TemporaryDirectory()
         self.addCleanup(flipdir.cleanup)
         self.flips = os.path.join(flipdir.name, "flips")
+        # surface_watch.c logs each flip; preloaded ahead of a sanitizer build's runtime.
         H.play_fixture(self, env={"LD_PRELOAD": H._required_env("TUMBLIX_SURFACE_WATCH"),
-                                  "SURFACE_WATCH_FLIPS": self.flips})
+                                  "SURFACE_WATCH_FLIPS": self.flips,
+                                  "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=0")
+                                  + ":verify_asan_link_order=0"})
         self.frames = [H.compose(self.figure, i) for i in range(8)]
 
     def window(self, k=1):
