@@ -9,10 +9,12 @@
 #include <string>
 
 #include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#endif
 
 #include "config.h"
 
@@ -89,6 +91,18 @@ static bool reload_file(watched &f)
     return true;
 }
 
+static void stop_notify()
+{
+    if (notify >= 0)
+        close(notify);
+    notify = -1;
+    told = false;
+    npending = 0;
+    for (watched &f : files)
+        f.pending = false;
+}
+
+#ifdef __linux__
 // File systems whose changes made elsewhere the kernel never hears of:
 // network shares, FUSE, and a virtual machine's shared folders.
 static bool tells_of_changes(const char *folder)
@@ -109,17 +123,6 @@ static bool tells_of_changes(const char *folder)
         if (long(fs.f_type) == t)
             return false;
     return true;
-}
-
-static void stop_notify()
-{
-    if (notify >= 0)
-        close(notify);
-    notify = -1;
-    told = false;
-    npending = 0;
-    for (watched &f : files)
-        f.pending = false;
 }
 
 // Watches the folders of every file; false (looks instead) if any can't be.
@@ -156,6 +159,13 @@ static bool start_notify()
     }
     return true;
 }
+
+#else
+static bool start_notify()
+{
+    return false;  // another system: the looks
+}
+#endif
 
 void watch_figure(const char *body)
 {
@@ -211,6 +221,7 @@ static bool look_at_files(Uint32 now, bool all)
     return any;
 }
 
+#ifdef __linux__
 static void note_change(watched &f, uint32_t mask, Uint32 now)
 {
     if (!f.pending) {
@@ -251,6 +262,13 @@ static bool read_notices(Uint32 now)
     }
     return got == 0 || errno == EAGAIN || errno == EINTR;
 }
+
+#else
+static bool read_notices(Uint32)
+{
+    return false;
+}
+#endif
 
 // A file is reloaded once whole: closed after writing, renamed into place, or
 // quiet for a moment after its last change.
