@@ -231,18 +231,22 @@ static void BM_load(benchmark::State &state)
 BENCHMARK(BM_load)->Unit(benchmark::kMicrosecond);
 
 // One look of the watcher at the body image and the forty frames, none of
-// them changed: the stats it makes a few times a second. In this tight loop
-// the file system's caches stay warm, so the program's looks cost a little more.
+// them changed: the stats it makes twice a second where the kernel can't tell
+// of changes. In this tight loop the file system's caches stay warm, so the
+// program's looks cost a little more.
 static void BM_watch_look(benchmark::State &state)
 {
     if (chdir(figure.c_str()) != 0) {
         state.SkipWithError("no figure directory");
         return;
     }
+    setenv(noinotify_env, "1", 1);
     watch_figure("bgnd.bmp");
     Uint32 now = 0;
     for (auto _ : state)
         check_figure(now += watch_period);
+    unwatch_figure();
+    unsetenv(noinotify_env);
     state.SetItemsProcessed(state.iterations() * 41);
 }
 BENCHMARK(BM_watch_look)->Unit(benchmark::kMicrosecond);

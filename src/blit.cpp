@@ -48,10 +48,13 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
     return SDL_UpperBlit(src, &from, dst, &rect);
 }
 
-void blit_nana(SDL_Surface *dst, int frame)
+void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
 {
     const int i = frame & 7;
-    SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, key_r, key_g, key_b));
+    if (ground)
+        SDL_BlitSurface(ground, nullptr, dst, nullptr);
+    else
+        SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, key_r, key_g, key_b));
     blit_center(dst, legs[i], 0, 0);
     blit_center(dst, arml[i], armw, armoffy);
     blit_center(dst, armr[i], -armw, armoffy);

@@ -18,3 +18,10 @@ frame_step tick_frame(Uint32 now)
     ticks += frame_period;
     return frame_draw;
 }
+
+// After a pause the loop plays on from now: the time paused is not owed.
+void restart_clock(Uint32 now)
+{
+    ticking = true;
+    ticks = now;
+}

@@ -84,14 +84,31 @@ constexpr std::array<tunekey, 16> tunekeys = {{
 }};
 constexpr SDLKey spread_key = SDLK_w;    // armw - 1, or + 1 with Shift
 constexpr SDLKey export_key = SDLK_PRINT;
+// Ctrl+S exports too: desktops that take Print Screen for their own
+// screenshots never let it reach the window.
+constexpr SDLKey export_ctrl_key = SDLK_s;
 constexpr SDLKey reload_key = SDLK_F5;      // reload every image file
 constexpr SDLKey placement_key = SDLK_l;    // read the placement file
+constexpr SDLKey pause_key = SDLK_SPACE;    // pause and resume
+constexpr SDLKey next_key = SDLK_PERIOD;    // while paused: the next frame
+constexpr SDLKey back_key = SDLK_COMMA;     // while paused: the frame before
+constexpr SDLKey onion_key = SDLK_o;        // the onion skin on and off
 
-// Image files are looked at this often for changes: a look, a stat of 41
-// files, costs 0.07 to 0.2 ms, so two looks a second stay under 0.05 % of a core.
+// The onion skin: the frame before, blended this much (of 255) over magenta.
+constexpr int onion_strength = 64;
+
+// Where the kernel can't tell of changes, image files are looked at this
+// often: a look, a stat of 41 files, costs 0.07 to 0.2 ms, so two looks a
+// second stay under 0.05 % of a core.
 constexpr Uint32 watch_period = 500;  // ms
+// A file written in several steps is reloaded once it has been quiet this
+// long, or at once when it is closed after writing or renamed into place.
+constexpr Uint32 watch_quiet = 30;  // ms
 // Set in the environment, turns the watcher off: only for measuring its cost.
 constexpr const char *nowatch_env = "TUMBLIX_NO_WATCH";
+// Set in the environment, the watcher only looks, as where the kernel can't
+// tell of changes: for testing those looks.
+constexpr const char *noinotify_env = "TUMBLIX_NO_INOTIFY";
 
 // The placement saved with each export and read back by the placement key.
 constexpr const char *placement_file = "out-placement.txt";

@@ -1,5 +1,5 @@
 // Keys: a tuning key moves one part of the figure by one pixel, + and - zoom
-// the view, Print Screen exports.
+// the view, Print Screen or Ctrl+S exports, Space pauses.
 
 #include "config.h"
 
@@ -23,22 +23,40 @@ int zoom_step(SDLKey sym)
     return 0;
 }
 
+// Ctrl+S with either Ctrl, Num Lock and Caps Lock let be; with Shift, Alt
+// or Meta too it is some other command the artist had in mind.
+bool is_export(SDLKey sym, SDLMod mod)
+{
+    if (sym == export_key)
+        return true;
+    return sym == export_ctrl_key && (mod & KMOD_CTRL)
+           && !(mod & (KMOD_SHIFT | KMOD_ALT | KMOD_META | KMOD_MODE));
+}
+
+// While paused, whatever changes the picture redraws it at once; while
+// playing, it shows on the next frame.
 void press_key(const SDL_keysym &key)
 {
-    key_pressed(SDL_GetTicks());
-    if (key.sym == export_key) {
+    const Uint32 now = SDL_GetTicks();
+    key_pressed(now);
+    if (is_export(key.sym, key.mod)) {
         if (save_nana())
             save_placement();  // the placement those frames were made with
-    } else if (key.sym == reload_key)
+    } else if (key.sym == reload_key) {
         reload_figure();
-    else if (key.sym == placement_key)
+        picture_changed();
+    } else if (key.sym == placement_key) {
         load_placement();
+        picture_changed();
+    } else if (key.sym == onion_key)
+        toggle_onion();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
-    else {
+    else if (!play_key(key.sym, now)) {
         tune_nana(key.sym, key.mod);
-        show_placement();  // the title follows at the press, the figure at the next frame
+        picture_changed();
     }
+    show_placement();  // the title follows at the press
 }
 
 // SDL 1.2 throws away the X events that arrive while it resizes the window,

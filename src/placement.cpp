@@ -1,9 +1,11 @@
-// Placement: the five tuning offsets shown in the window title, printed and
-// saved with each export, and read back from the placement file.
+// Placement: the five tuning offsets shown in the window title (beside the
+// frame held and the onion skin), printed and saved with each export, and
+// read back from the placement file.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +15,7 @@
 
 // The offsets in the order the placement names them.
 static int *const offsets[5] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
-static int shown[5];  // what the title shows; all zero is the title at start
+static std::string shown = win_title;  // the title on show; the one at start
 
 static void placement_text(char *buf, size_t size, const int *v)
 {
@@ -26,21 +28,27 @@ static void current(int *v)
         v[k] = *offsets[k];
 }
 
+// "Tumblix", then the frame held while paused, the onion skin, and the
+// placement when it is not all zero: "Tumblix  frame 3  onion  body +2 -1 ...".
 void show_placement()
 {
     int now[5];
     current(now);
-    if (memcmp(now, shown, sizeof now) == 0)
-        return;
-    memcpy(shown, now, sizeof now);
     static const int zero[5] = {};
-    char text[96], title[128];
-    placement_text(text, sizeof text, now);
-    if (memcmp(now, zero, sizeof now) == 0)
-        snprintf(title, sizeof title, "%s", win_title);
-    else
-        snprintf(title, sizeof title, "%s  %s", win_title, text);
-    SDL_WM_SetCaption(title, win_title);
+    std::string title = win_title;
+    if (paused() && frame_on_show() >= 0)
+        title += "  frame " + std::to_string(frame_on_show());
+    if (onion_on())
+        title += "  onion";
+    if (memcmp(now, zero, sizeof now) != 0) {
+        char text[96];
+        placement_text(text, sizeof text, now);
+        title += std::string("  ") + text;
+    }
+    if (title == shown)
+        return;
+    shown = title;
+    SDL_WM_SetCaption(title.c_str(), win_title);
 }
 
 void save_placement()

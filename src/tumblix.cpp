@@ -53,6 +53,34 @@ static bool drain_events()
     return running;
 }
 
+// Paused: the frame on show stays until a step or a change of what it shows,
+// and is then redrawn at once.
+static void hold_frame(int &seq)
+{
+    const int step = take_step();
+    seq = (seq + step) & 7;
+    if (take_redraw() || step) {
+        show_frame(seq);
+        show_placement();  // the title names the frame held
+    }
+    wait_figure(poll_delay);
+}
+
+static void play_frame(int &seq, Uint32 now)
+{
+    switch (tick_frame(now)) {
+    case frame_start:
+        break;
+    case frame_wait:
+        wait_figure(poll_delay);
+        break;
+    case frame_draw:
+        seq = (seq + 1) & 7;
+        show_frame(seq);
+        break;
+    }
+}
+
 static void run_nana()
 {
     int seq = 0;  // only the low three bits matter, so it is kept in 0..7
@@ -60,19 +88,13 @@ static void run_nana()
     while (running) {
         running = drain_events();
         const Uint32 now = SDL_GetTicks();
-        check_figure(now);
+        if (check_figure(now))
+            picture_changed();
         settle_view(now);
-        switch (tick_frame(now)) {
-        case frame_start:
-            break;
-        case frame_wait:
-            SDL_Delay(poll_delay);
-            break;
-        case frame_draw:
-            seq = (seq + 1) & 7;
-            show_frame(seq);
-            break;
-        }
+        if (paused())
+            hold_frame(seq);
+        else
+            play_frame(seq, now);
     }
 }
 
@@ -89,11 +111,13 @@ int main(int argc, char *argv[])
         return -1;
     const int status = start_nana(body);
     if (status != 0) {
+        unwatch_figure();
         close_view();
         SDL_Quit();
         return status;
     }
     run_nana();
+    unwatch_figure();
     free_figure();
     close_view();
     SDL_Quit();

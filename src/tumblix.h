@@ -46,16 +46,19 @@ int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's fa
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
 void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
 int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
-void blit_nana(SDL_Surface *dst, int frame);
+// ground: null for the magenta ground, or a surface of dst's size copied in first
+void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground = nullptr);
 
 // clock.cpp: the frame clock
 enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
 frame_step tick_frame(Uint32 now);
+void restart_clock(Uint32 now);  // the next frame one period from now
 
 // keys.cpp: what each key press does
-void press_key(const SDL_keysym &key);   // export, reload, placement, zoom or tune
+void press_key(const SDL_keysym &key);   // export, reload, placement, play, zoom or tune
+bool is_export(SDLKey sym, SDLMod mod);  // Print Screen, or Ctrl+S
 void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
@@ -69,6 +72,20 @@ void zoom_view(int step);         // asks for a zoom one step larger or smaller
 void key_pressed(Uint32 now);     // the window is not resized while keys come quickly
 void settle_view(Uint32 now);     // resizes the window to the zoom asked for, when quiet
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
+int frame_on_show();              // the frame index 0-7 in the window, -1 before the first
+
+// play.cpp: pause, step and what a paused loop must redraw
+bool play_key(SDLKey sym, Uint32 now);  // Space, . and , ; false for other keys
+bool paused();
+int take_step();        // frames stepped since last asked (0-7): +1 per ., -1 per ,
+void picture_changed(); // the art, the placement, the zoom or the onion skin changed
+bool take_redraw();     // whether the picture changed since last asked
+
+// onion.cpp: the frame before, faint behind the frame on show, in the window only
+void toggle_onion();
+bool onion_on();
+SDL_Surface *onion_ground(int frame);  // the ground for frame, or null (off, or no memory)
+void free_onion();
 
 // help.cpp: --help and --version, answered before SDL starts
 bool answer_help(int argc, char *argv[]);  // true if it printed the help or the version
@@ -99,10 +116,12 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
 
 // watch.cpp: the image files reloaded when they change on disk
 void watch_figure(const char *body);  // before loading: what the files are now
-void check_figure(Uint32 now);        // a few times a second, reloads what changed
+bool check_figure(Uint32 now);        // reloads what changed; true if any file was
 void reload_figure();                 // reloads every file
+void wait_figure(Uint32 ms);          // sleeps ms, or less if a file changes meanwhile
+void unwatch_figure();
 
 // placement.cpp: the five offsets in the title, in each export and in a file
-void show_placement();  // the window title, when the offsets have changed
+void show_placement();  // the window title, when the offsets, pause or onion skin have changed
 void save_placement();  // after an export
 void load_placement();  // from the placement file

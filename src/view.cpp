@@ -23,6 +23,7 @@ int open_view()
 
 void close_view()
 {
+    free_onion();
     SDL_FreeSurface(frame);
     frame = nullptr;
     screen = nullptr;
@@ -101,13 +102,19 @@ void show_frame(int seq)
     if (!screen)
         return;
     shown = seq;
+    SDL_Surface *ground = onion_ground(seq);
     if (zoom == 1) {
-        blit_nana(screen, seq);
+        blit_nana(screen, seq, ground);
     } else {
-        blit_nana(frame, seq);
+        blit_nana(frame, seq, ground);
         present_zoomed();
     }
     SDL_Flip(screen);
+}
+
+int frame_on_show()
+{
+    return shown < 0 ? -1 : shown & 7;
 }
 
 // Resizes the window to 128k square; false, at the old size, if it can't be.

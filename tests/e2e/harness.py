@@ -280,6 +280,13 @@ class Tumblix:
             names[key.split("(")[0].strip()] = value.strip().strip('"')
         return names.get("WM_NAME"), names.get("WM_ICON_NAME")
 
+    def wait_title(self, want, timeout=DEFAULT_TIMEOUT):
+        """Waits until the window's title is want. The program has then
+        answered the keys before, so the same key may come next."""
+        wait_until(lambda: self.title()[0] == want, timeout,
+                   what="the title %r (it is %r)" % (want, self.title()[0]))
+        self._last_key = ""
+
     def geometry(self):
         """(width, height) of the window as X reports it."""
         out = self.xdotool("getwindowgeometry", self.window)

@@ -2,7 +2,9 @@
  * made and freed, and at exit writes how many are still alive to the file
  * named by $SURFACE_WATCH_REPORT ("live N made N freed N"). With
  * $SURFACE_WATCH_FLIP set, also writes the first picture passed to SDL_Flip
- * there, as a binary PPM.
+ * there, as a binary PPM; with $SURFACE_WATCH_FLIPS set, appends the time
+ * of every flip there, one line each, in microseconds of the monotonic
+ * clock (the one Python's time.monotonic reads).
  *
  * Leak checkers count a surface still held by a global as reachable; this
  * counts every surface not freed by the time the program ends. */
@@ -12,6 +14,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <SDL/SDL.h>
 
@@ -113,6 +116,21 @@ static void write_ppm(SDL_Surface *s, const char *path)
         rename(part, path);
 }
 
+/* Once the picture is on its way to the screen. */
+static void log_flip(void)
+{
+    static FILE *log;
+    const char *path = getenv("SURFACE_WATCH_FLIPS");
+    if (!path)
+        return;
+    if (!log && !(log = fopen(path, "a")))
+        return;
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    fprintf(log, "%lld\n", (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000);
+    fflush(log);
+}
+
 int SDL_Flip(SDL_Surface *screen)
 {
     static int (*real)(SDL_Surface *);
@@ -122,7 +140,9 @@ int SDL_Flip(SDL_Surface *screen)
     const char *path = getenv("SURFACE_WATCH_FLIP");
     if (!flipped++ && path)
         write_ppm(screen, path);
-    return real(screen);
+    const int rc = real(screen);
+    log_flip();
+    return rc;
 }
 
 __attribute__((destructor)) static void report(void)

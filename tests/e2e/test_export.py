@@ -11,18 +11,18 @@ class Export(unittest.TestCase):
         H.play_fixture(self)
         self.expected_err = H.STARTED
 
-    def export(self, *keys, held=None, then=(), offsets=None):
+    def export(self, *keys, held=None, then=(), offsets=None, key="Print"):
         """Presses keys; then, with the key held down (held), the keys in
-        then and Print; waits for the export to finish and returns the eight
-        files' bytes; offsets is the placement the export prints. Held down
-        until the export is done, as a person would."""
+        then and the export key; waits for the export to finish and returns
+        the eight files' bytes; offsets is the placement the export prints.
+        Held down until the export is done, as a person would."""
         run = self.run_
         last = os.path.join(self.dir, "out00.bmp")   # written last
         before = H.file_id(last)
         run.keys(*keys)
         if held:
             run.keydown(held)
-        run.keys(*then, "Print")
+        run.keys(*then, key)
         self.expected_err += H.saving_lines(offsets=offsets)
         self.assertEqual(run.wait_stderr(self.expected_err), self.expected_err)
         H.wait_replaced(last, before)
@@ -68,6 +68,29 @@ class Export(unittest.TestCase):
         # Caps Lock (left on until the export is done) and Control are not Shift.
         self.export("Caps_Lock", held="Control_L", then=("w",), offsets=dict(H.ZERO, armw=-1))
         self.assert_frames(dict(H.ZERO, armw=-1))
+        self.assertTrue(self.run_.alive())
+
+    def test_ctrl_s_exports_as_print_screen_does(self):
+        offsets = dict(H.ZERO, bgoffx=-1)
+        by_print = self.export("KP_4", offsets=offsets)
+        # (how, lock key turned on before and off after, the key pressed)
+        ways = (
+            ("left Ctrl", None, "ctrl+s"),
+            ("right Ctrl", None, "Control_R+s"),
+            ("Num Lock on", "Num_Lock", "ctrl+s"),
+            ("Caps Lock on", "Caps_Lock", "Control_R+s"),
+        )
+        for how, lock, key in ways:
+            with self.subTest(how):
+                os.remove(os.path.join(self.dir, "out03.bmp"))
+                self.assertEqual(self.export(*([lock] if lock else []), key=key, offsets=offsets),
+                                 by_print)
+                if lock:
+                    self.run_.keys(lock)
+        # Plain S, and S with Shift or Alt, do nothing: the export after
+        # them is the only one.
+        self.export("s", "shift+s", "alt+s", "Caps_Lock", "s", "Caps_Lock", key="Print",
+                    offsets=offsets)
         self.assertTrue(self.run_.alive())
 
     def test_navigation_keys_act_as_their_keypad_twins(self):

@@ -1,8 +1,13 @@
 """Art that reloads itself: image files changed on disk while the figure plays
 show up in the next export, pixel-exact; a file that fails to reload keeps the
-old art and the export byte-identical; F5 reloads every file."""
+old art and the export byte-identical; F5 reloads every file. All of it holds
+both where the kernel tells of changes and where the files are looked at
+instead; a save in several steps gives one line, and while paused a save
+shows at once."""
 import os
+import re
 import struct
+import time
 import unittest
 import zlib
 
@@ -44,6 +49,24 @@ def recreated(path, data):
         f.write(data)
     os.link(tmp, path)
     os.remove(tmp)
+
+
+def truncated_then_written(path, data):
+    """Emptied and written again through one opening, with a pause between
+    the halves, as some editors save."""
+    with open(path, "wb") as f:
+        f.write(data[:len(data) // 2])
+        f.flush()
+        time.sleep(0.005)
+        f.write(data[len(data) // 2:])
+
+
+def emptied_then_written(path, data):
+    """Emptied and closed, then opened again and written: two steps."""
+    open(path, "wb").close()
+    time.sleep(0.005)
+    with open(path, "ab") as f:
+        f.write(data)
 
 
 def read(path):
@@ -200,6 +223,76 @@ class Reload(Playing):
                     + H.reloaded_all(self.figure, failed=["seq/grenade2-000.png"]))
         self.export()
         self.assert_frames()
+
+
+    def test_two_saves_within_one_second_both_show(self):
+        # Same size, same file, the same whole second of change time: only the
+        # times' fractions tell the second save from the first.
+        name = H.PATTERNS["legs"] % 3
+        path = self.path(name)
+        pictures = [rgb_sprite(6, n, 37, 21) for n in range(2)]
+        datas = [H.png_bytes(p) for p in pictures]
+        size = max(os.path.getsize(path), *map(len, datas))
+        for attempt in range(5):
+            time.sleep(1.02 - time.time() % 1)   # just after a second boundary
+            stamps = []
+            for picture, data in zip(pictures, datas):
+                self.figure["legs"][3] = picture
+                in_place(path, data + b"\0" * (size - len(data)))
+                stamps.append(os.stat(path).st_mtime_ns // 10**9)
+                self.expect("Reloaded %s\n" % name)
+            self.export()
+            self.assert_frames()
+            if stamps[0] == stamps[1]:
+                break
+        else:
+            self.fail("no two saves fell within one second in five tries")
+
+
+class LookedAt(Reload):
+    """Where the kernel can't tell of changes, the files are looked at twice a
+    second: every reload above holds for the looks as well."""
+
+    def setUp(self):
+        super().setUp(env={"TUMBLIX_NO_INOTIFY": "1"})
+
+
+class Notified(Playing):
+    """What the kernel's notices give beyond the looks."""
+
+    def test_a_save_in_steps_gives_one_line(self):
+        edits = (
+            ("legs", 2, truncated_then_written),
+            ("face", 4, emptied_then_written),
+            ("body", None, emptied_then_written),
+            ("feet", 6, renamed),
+        )
+        for layer, (part, i, how) in enumerate(edits):
+            with self.subTest(part=part, how=how.__name__):
+                size = (31, 45) if part == "body" else H.SIZES[part][i]
+                name = self.change(part, i, rgb_sprite(6, layer, *size), how)
+                self.expect("Reloaded %s\n" % name)
+                # Nothing more comes of it: the next line is another file's.
+                renamed(self.path("seq/foot-0.png"), read(self.path("seq/foot-0.png")))
+                self.expect("Reloaded seq/foot-0.png\n")
+        self.export()
+        self.assert_frames()
+
+    def test_a_rename_while_paused_shows_at_once(self):
+        self.run_.keys("space")
+        held = H.wait_until(lambda: re.fullmatch(r"Tumblix  frame ([0-7])  (.*)", self.run_.title()[0]),
+                            what="a paused title")
+        self.assertEqual(held.group(2), H.placement_text(self.offsets))
+        i = int(held.group(1))
+        for layer, part in enumerate(("legs", "body")):
+            size = (31, 45) if part == "body" else H.SIZES[part][i]
+            name = self.change(part, i, rgb_sprite(6, layer, *size), renamed)
+            self.expect("Reloaded %s\n" % name)
+            # Paused, nothing else would draw it.
+            want = H.compose(self.figure, i, self.offsets)
+            H.wait_until(lambda: self.run_.screenshot()[2] == want, timeout=5,
+                         what="the new %s on show" % part)
+        self.assertEqual(self.run_.title()[0], held.group(0))
 
 
 class Unwatched(Playing):

@@ -223,6 +223,49 @@ TEST_F(composer, StacksLayersInOrderAndSeesThroughMagenta)
         EXPECT_EQ(pixel_at(screen, p.x, p.y), p.colour) << p.why << " at (" << p.x << "," << p.y << ")";
 }
 
+// A ground given in place of the magenta fill: the layers go over it
+// exactly as over magenta, and the ground shows wherever they are magenta.
+TEST_F(composer, DrawsOverAGroundGiven)
+{
+    armw = 2;
+    blit_nana(screen, 2);
+    SDL_Surface *plain = display_surface(128, 128, magenta);
+    SDL_BlitSurface(screen, nullptr, plain, nullptr);
+    const rgb grey{90, 90, 90};
+    SDL_Surface *ground = display_surface(128, 128, grey);
+    blit_nana(screen, 2, ground);
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            const rgb want = pixel_at(plain, x, y) == magenta ? grey : pixel_at(plain, x, y);
+            ASSERT_EQ(pixel_at(screen, x, y), want) << "at (" << x << "," << y << ")";
+        }
+    SDL_FreeSurface(ground);
+    SDL_FreeSurface(plain);
+}
+
+// The onion skin's ground is the frame before, each channel 64/255 of the
+// way from magenta toward it, rounded to nearest.
+TEST_F(composer, OnionGroundIsTheFrameBeforeFadedTowardMagenta)
+{
+    EXPECT_EQ(onion_ground(3), nullptr);  // off
+    toggle_onion();
+    for (int frame : {3, 0}) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        blit_nana(screen, frame + 7);
+        SDL_Surface *ground = onion_ground(frame);
+        ASSERT_NE(ground, nullptr);
+        for (int y = 0; y < 128; y++)
+            for (int x = 0; x < 128; x++) {
+                const rgb b = pixel_at(screen, x, y);
+                auto fade = [](int key, int c) { return Uint8((key * 191 + c * 64 + 127) / 255); };
+                const rgb want{fade(255, b.r), fade(0, b.g), fade(255, b.b)};
+                ASSERT_EQ(pixel_at(ground, x, y), want) << "at (" << x << "," << y << ")";
+            }
+    }
+    toggle_onion();
+    free_onion();
+}
+
 TEST_F(composer, ComposesEveryFrameOffsetAndTarget)
 {
     struct {

@@ -101,4 +101,75 @@ TEST(keys, PlusAndMinusZoomOneStep)
         EXPECT_EQ(zoom_step(k), 0) << k;
 }
 
+TEST(keys, PrintScreenOrCtrlSExports)
+{
+    struct {
+        SDLKey sym;
+        int mods;
+        bool exports;
+    } cases[] = {
+        {SDLK_PRINT, KMOD_NONE, true},
+        {SDLK_PRINT, KMOD_LCTRL | KMOD_NUM, true},
+        {SDLK_s, KMOD_LCTRL, true},
+        {SDLK_s, KMOD_RCTRL, true},
+        {SDLK_s, KMOD_LCTRL | KMOD_RCTRL, true},
+        {SDLK_s, KMOD_LCTRL | KMOD_NUM, true},
+        {SDLK_s, KMOD_RCTRL | KMOD_CAPS, true},
+        {SDLK_s, KMOD_LCTRL | KMOD_NUM | KMOD_CAPS, true},
+        {SDLK_s, KMOD_NONE, false},
+        {SDLK_s, KMOD_CAPS, false},
+        {SDLK_s, KMOD_NUM, false},
+        {SDLK_s, KMOD_LSHIFT, false},
+        {SDLK_s, KMOD_RALT, false},
+        {SDLK_s, KMOD_LCTRL | KMOD_LSHIFT, false},
+        {SDLK_s, KMOD_LCTRL | KMOD_LALT, false},
+        {SDLK_s, KMOD_RCTRL | KMOD_LMETA, false},
+        {SDLK_s, KMOD_LCTRL | KMOD_MODE, false},
+        {SDLK_w, KMOD_LCTRL, false},
+        {SDLK_KP5, KMOD_LCTRL, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_export(c.sym, SDLMod(c.mods)), c.exports)
+            << "key " << c.sym << " with modifiers " << c.mods;
+}
+
+// Space pauses and resumes; . and , step only while paused, round the loop.
+TEST(keys, SpacePausesAndThePeriodAndCommaStep)
+{
+    ASSERT_FALSE(paused());
+    EXPECT_FALSE(play_key(SDLK_KP5, 0));
+    EXPECT_TRUE(play_key(SDLK_PERIOD, 0));  // playing: taken, and does nothing
+    EXPECT_EQ(take_step(), 0);
+    EXPECT_TRUE(play_key(SDLK_SPACE, 1000));
+    EXPECT_TRUE(paused());
+    EXPECT_TRUE(take_redraw());  // what is on show is drawn at the pause
+    EXPECT_FALSE(take_redraw());
+    struct {
+        std::vector<SDLKey> keys;
+        int step;
+    } cases[] = {
+        {{SDLK_PERIOD}, 1},
+        {{SDLK_COMMA}, 7},
+        {{SDLK_PERIOD, SDLK_PERIOD, SDLK_COMMA}, 1},
+        {times(8, SDLK_PERIOD), 0},
+        {times(19, SDLK_COMMA), 5},
+        {times(1001, SDLK_PERIOD), 1},
+    };
+    for (const auto &c : cases) {
+        for (SDLKey k : c.keys)
+            EXPECT_TRUE(play_key(k, 1000));
+        EXPECT_EQ(take_step(), c.step) << c.keys.size() << " presses of " << c.keys[0];
+        EXPECT_EQ(take_step(), 0);
+    }
+    // Resuming plays on from the moment of the resume: the pause is not owed.
+    ticking = true;
+    ticks = 500;
+    EXPECT_TRUE(play_key(SDLK_SPACE, 4321));
+    EXPECT_FALSE(paused());
+    EXPECT_EQ(ticks, 4321u);
+    EXPECT_EQ(tick_frame(4421), frame_wait);
+    EXPECT_EQ(tick_frame(4422), frame_draw);
+    EXPECT_EQ(tick_frame(4422), frame_wait);
+}
+
 }  // namespace
