@@ -154,7 +154,8 @@ class Xvfb:
 
 def program_env(display=None, extra=None):
     """The environment tumblix runs in: ours, on the given display, with SDL's
-    X11 driver (never its console fallback) and, unless the caller's
+    X11 driver (never its console fallback), the SDL library that
+    $TUMBLIX_SDL_LIBDIR holds if it is set and, unless the caller's
     environment already says otherwise, no leak report from ASan at exit.
     A variable that extra sets to None is left out."""
     env = dict(os.environ)
@@ -165,6 +166,10 @@ def program_env(display=None, extra=None):
     else:
         env["SDL_VIDEODRIVER"] = "dummy"
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    sdl = os.environ.get("TUMBLIX_SDL_LIBDIR")
+    if sdl:   # another SDL 1.2 (sdl12-compat) in place of the one it was built with
+        env["LD_LIBRARY_PATH"] = sdl + (":" + env["LD_LIBRARY_PATH"]
+                                        if env.get("LD_LIBRARY_PATH") else "")
     for name, value in (extra or {}).items():
         if value is None:
             env.pop(name, None)
