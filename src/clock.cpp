@@ -18,3 +18,14 @@ frame_step tick_frame(Uint32 now)
     ticks += frame_period;
     return frame_draw;
 }
+
+// The loop sleeps until the next frame is due rather than waking every few
+// ms: each wake-up pumps SDL's events, which costs about 0.1 ms (more under
+// sdl12-compat), a core's percent at a hundred a second.
+Uint32 frame_wait_time(Uint32 now)
+{
+    const Uint32 since = now - ticks;
+    if (!ticking || since > frame_period)
+        return 0;
+    return frame_period - since + 1;
+}

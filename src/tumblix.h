@@ -36,6 +36,7 @@ enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
 frame_step tick_frame(Uint32 now);
+Uint32 frame_wait_time(Uint32 now);  // ms until the next frame is due, at most a period
 
 // keys.cpp: what each key press does
 void press_key(const SDL_keysym &key);   // export, reload, placement, zoom or tune
@@ -44,13 +45,19 @@ int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
 void keys_after_resize();
 
-// view.cpp: the window, showing each frame scaled 1 to 8 times
+// video.cpp: SDL's video, started on a display the user sees
+int start_video();  // 0, or -1 after saying why not
+bool classic_sdl(); // false under sdl12-compat (SDL 1.2 on SDL2)
+
+// view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
 int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
+const char *view_error();  // why open_view failed
 void close_view();
 void show_frame(int seq);  // composes frame seq and puts it on the screen
 void zoom_view(int step);         // asks for a zoom one step larger or smaller
 void key_pressed(Uint32 now);     // the window is not resized while keys come quickly
 void settle_view(Uint32 now);     // resizes the window to the zoom asked for, when quiet
+Uint32 view_wait_time(Uint32 now);  // ms until settle_view has work, at most a frame period
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
 
 // help.cpp: --help and --version, answered before SDL starts
