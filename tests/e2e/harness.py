@@ -49,6 +49,29 @@ def _required_env(name):
     return path
 
 
+_sdl = []
+
+
+def sdl_version():
+    """The SDL 1.2 the program loads here, as its helper $TUMBLIX_SDL_VERSION
+    reports it: e.g. "SDL 1.2.15", or "SDL 1.2.60 (sdl12-compat)"."""
+    if not _sdl:
+        _sdl.append(subprocess.run([_required_env("TUMBLIX_SDL_VERSION")], env=program_env(),
+                                   capture_output=True, text=True, check=True).stdout.strip())
+    return _sdl[0]
+
+
+def sdl12_compat():
+    """Whether the program runs on sdl12-compat (SDL 1.2 on SDL2), not classic SDL."""
+    return sdl_version().endswith("(sdl12-compat)")
+
+
+def icon_title():
+    """The window's icon title (WM_ICON_NAME): "Tumblix" as the program sets
+    it; SDL2 sets none, so sdl12-compat leaves it out."""
+    return None if sdl12_compat() else "Tumblix"
+
+
 def tool(name):
     """Path of an X tool; ImageMagick's own when a different 'name' is first on PATH."""
     debian = "/usr/bin/" + name

@@ -88,6 +88,31 @@ void SDL_FreeSurface(SDL_Surface *s)
     }
 }
 
+/* sdl12-compat makes a converted surface out of sight of the calls above. */
+SDL_Surface *SDL_ConvertSurface(SDL_Surface *src, SDL_PixelFormat *fmt, Uint32 flags)
+{
+    static SDL_Surface *(*real)(SDL_Surface *, SDL_PixelFormat *, Uint32);
+    if (!real)
+        real = next("SDL_ConvertSurface");
+    return track(real(src, fmt, flags));
+}
+
+SDL_Surface *SDL_DisplayFormat(SDL_Surface *s)
+{
+    static SDL_Surface *(*real)(SDL_Surface *);
+    if (!real)
+        real = next("SDL_DisplayFormat");
+    return track(real(s));
+}
+
+SDL_Surface *SDL_DisplayFormatAlpha(SDL_Surface *s)
+{
+    static SDL_Surface *(*real)(SDL_Surface *);
+    if (!real)
+        real = next("SDL_DisplayFormatAlpha");
+    return track(real(s));
+}
+
 /* sdl12-compat makes the window's surface through SDL_CreateRGBSurface and
  * frees it inside SDL_Quit; classic SDL makes it out of sight. Either way it
  * is SDL's, not the program's. */
