@@ -307,6 +307,12 @@ class Tumblix:
             names[key.split("(")[0].strip()] = value.strip().strip('"')
         return names.get("WM_NAME"), names.get("WM_ICON_NAME")
 
+    def position(self):
+        """(x, y) of the window's top left corner on the screen."""
+        out = self.xdotool("getwindowgeometry", self.window)
+        x, y = out.split("Position:")[1].split()[0].split(",")
+        return int(x), int(y)
+
     def geometry(self):
         """(width, height) of the window as X reports it."""
         out = self.xdotool("getwindowgeometry", self.window)
@@ -640,6 +646,40 @@ def diff(got, want, limit=5):
         return ""
     return "%d pixels differ, first: %s" % (
         len(bad), "; ".join("(%d,%d) got %s want %s" % b for b in bad[:limit]))
+
+
+# Bits a channel keeps (red, green, blue) on screens of fewer than 24 bits.
+CHANNEL_BITS = {15: (5, 5, 5), 16: (5, 6, 5)}
+
+
+def shown_as(got, want, depth=24):
+    """Whether a screenshot got shows the picture want on a screen of that
+    depth. At 24 bits, exactly. Below, the window holds each colour cut to
+    the channel's bits, and the X colormap shows each value in its own way
+    (classic SDL 8v + 4 in 5 bits, SDL2 one step brighter): every value of
+    want's cut colours must show as one colour, brighter values brighter,
+    each within 10 of the value scaled to 255. A window left black, or
+    showing colours of a different cut, fails."""
+    if depth not in CHANNEL_BITS:
+        return got == want
+    if len(got) != len(want) or len(got[0]) != len(want[0]):
+        return False
+    seen = [{}, {}, {}]
+    for grow, wrow in zip(got, want):
+        for g, w in zip(grow, wrow):
+            for c, bits in enumerate(CHANNEL_BITS[depth]):
+                v = w[c] >> (8 - bits)
+                if seen[c].setdefault(v, g[c]) != g[c]:
+                    return False
+    for c, bits in enumerate(CHANNEL_BITS[depth]):
+        top = (1 << bits) - 1
+        values = sorted(seen[c])
+        shown = [seen[c][v] for v in values]
+        if shown != sorted(set(shown)):
+            return False
+        if any(abs(seen[c][v] - v * 255 / top) > 10 for v in values):
+            return False
+    return True
 
 
 # ---------------------------------------------------------------- the test figure
