@@ -5,9 +5,11 @@ Shared by the end-to-end, reliability and soak tests and the benchmarks, so it
 stays plain: functions and two small classes, the standard library only, and
 the X tools Debian ships (Xvfb, xdotool, ImageMagick's import).
 """
+import atexit
 import os
 import select
 import shutil
+import stat
 import struct
 import subprocess
 import tempfile
@@ -70,6 +72,13 @@ def icon_title():
     """The window's icon title (WM_ICON_NAME): "Tumblix" as the program sets
     it; SDL2 sets none, so sdl12-compat leaves it out."""
     return None if sdl12_compat() else "Tumblix"
+
+
+def _required_dir(name):
+    path = os.environ.get(name)
+    if not path or not os.path.isdir(path):
+        raise RuntimeError("$%s must name a folder (CTest sets it)" % name)
+    return path
 
 
 def tool(name):
@@ -201,21 +210,65 @@ def program_env(display=None, extra=None):
     return env
 
 
+_reachable = {}
+
+
+def reachable(path):
+    """A copy of the file or folder at path where any user can read and run
+    it: a run as another user (nobody) cannot reach a build in a checkout that
+    lies in a folder of mode 0700. The copies go at exit."""
+    if path not in _reachable:
+        if not _reachable:
+            base = tempfile.mkdtemp(prefix="tumblix-reachable-")
+            os.chmod(base, 0o755)
+            atexit.register(shutil.rmtree, base, True)
+            _reachable[None] = base
+        dest = os.path.join(_reachable[None], str(len(_reachable)), os.path.basename(path))
+        os.makedirs(os.path.dirname(dest), mode=0o755)
+        if os.path.isdir(path):
+            shutil.copytree(path, dest, symlinks=True)
+        else:
+            shutil.copy2(path, dest)
+        for root, dirs, files in os.walk(os.path.dirname(dest)):
+            for name in dirs + files:
+                p = os.path.join(root, name)
+                mode = os.lstat(p).st_mode
+                if not stat.S_ISLNK(mode):   # read for all; run for all what its owner runs
+                    os.chmod(p, mode | 0o444 | (0o111 if mode & 0o100 else 0))
+        _reachable[path] = dest
+    return _reachable[path]
+
+
+def reachable_env(env):
+    """env with the library path and the preloaded libraries it names made reachable."""
+    env = dict(env)
+    for name in ("LD_LIBRARY_PATH", "LD_PRELOAD"):
+        if env.get(name):
+            env[name] = ":".join(reachable(p) if os.path.exists(p) else p
+                                 for p in env[name].split(":") if p)
+    return env
+
+
 class Tumblix:
     """One run of the program: its stderr is collected as it comes, so a test
     can wait for lines without sleeping."""
 
     def __init__(self, args, cwd, display=None, env=None, preexec_fn=None):
         """Starts the program with args in cwd, on display (None: SDL's dummy
-        driver), env added to its environment."""
+        driver), env added to its environment. With preexec_fn, which may
+        make the run another user's, the program and the libraries its
+        environment names run from reachable copies."""
         self.display = display
         self.window = None
         self._last_key = ""
         self._err = b""
         self._eof = False
         self._cond = threading.Condition()
+        program, env = binary(), program_env(display, env)
+        if preexec_fn:
+            program, env = reachable(program), reachable_env(env)
         self.proc = subprocess.Popen(
-            [binary()] + list(args), cwd=cwd, env=program_env(display, env),
+            [program] + list(args), cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE, preexec_fn=preexec_fn)
         self._reader = threading.Thread(target=self._read, daemon=True)
