@@ -184,10 +184,23 @@ class Xvfb:
 
 # ---------------------------------------------------------------- the program
 
+_runtime = []
+
+
+def _runtime_dir():
+    """An empty runtime folder, as a login session has: SDL2's Wayland
+    library looks for its display there and, with none set, prints a
+    complaint of its own."""
+    if not _runtime:
+        _runtime.append(tempfile.mkdtemp(prefix="tumblix-runtime-"))
+        atexit.register(shutil.rmtree, _runtime[0], True)
+    return _runtime[0]
+
+
 def program_env(display=None, extra=None):
     """The environment tumblix runs in: ours, on the given display, with SDL's
     X11 driver (never its console fallback), the SDL library that
-    $TUMBLIX_SDL_LIBDIR holds if it is set and, unless the caller's
+    $TUMBLIX_SDL_LIBDIR holds if it is set, a runtime folder and, unless the caller's
     environment already says otherwise, no leak report from ASan at exit.
     A variable that extra sets to None is left out."""
     env = dict(os.environ)
@@ -198,6 +211,7 @@ def program_env(display=None, extra=None):
     else:
         env["SDL_VIDEODRIVER"] = "dummy"
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("XDG_RUNTIME_DIR", _runtime_dir())
     sdl = os.environ.get("TUMBLIX_SDL_LIBDIR")
     if sdl:   # another SDL 1.2 (sdl12-compat) in place of the one it was built with
         env["LD_LIBRARY_PATH"] = sdl + (":" + env["LD_LIBRARY_PATH"]

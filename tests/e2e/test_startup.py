@@ -1,5 +1,4 @@
 """Start-up failures of the real program: exact stderr and exit status."""
-import atexit
 import os
 import shutil
 import tempfile
@@ -30,11 +29,7 @@ def face_one_digit(d):
         os.rename(src, os.path.join(d, "seq", "grenade2-%d.png" % i))
 
 
-# A login session's runtime folder, empty: SDL2's Wayland library looks for
-# its display there, and without one it prints a complaint of its own.
-RUNTIME_DIR = tempfile.mkdtemp(prefix="tumblix-runtime-")
-atexit.register(shutil.rmtree, RUNTIME_DIR, True)
-NOTHING = {"SDL_VIDEODRIVER": None, "TERM": None, "XDG_RUNTIME_DIR": RUNTIME_DIR}
+NOTHING = {"SDL_VIDEODRIVER": None, "TERM": None}
 # SDL's own words for a driver it lacks: classic SDL's, or SDL2's.
 NO_SUCH_DRIVER = "nosuch not available" if H.sdl12_compat() else "No available video device"
 
