@@ -96,4 +96,45 @@ TEST(clock, KeepsItsPaceAcrossBothBoundaries)
     }
 }
 
+// Sleeps as long as frame_wait_time says, as the loop does: one sleep per
+// frame, each frame 1 ms after it is due, a frame every 100 ms; across both
+// boundaries, and after a stall.
+TEST(clock, SleepsUntilTheNextFrame)
+{
+    for (Uint32 from : {Uint32(5000), half - 5000, Uint32(0u - 5000u)}) {
+        SCOPED_TRACE(::testing::Message() << "from " << from);
+        ticking = false;
+        EXPECT_EQ(frame_wait_time(from), 0u) << "before the start";
+        std::vector<Uint32> draws;
+        Uint32 now = from, sleeps = 0;
+        while (Uint32(now - from) <= 10000) {
+            switch (tick_frame(now)) {
+            case frame_start:
+                break;
+            case frame_wait: {
+                const Uint32 wait = frame_wait_time(now);
+                ASSERT_GT(wait, 0u);
+                ASSERT_LE(wait, 101u);
+                now += wait;
+                sleeps++;
+                break;
+            }
+            case frame_draw:
+                draws.push_back(now);
+                break;
+            }
+        }
+        ASSERT_EQ(draws.size(), 99u);
+        EXPECT_EQ(sleeps, 100u);
+        for (size_t k = 0; k < draws.size(); k++)
+            EXPECT_EQ(Uint32(draws[k] - from), 101u + 100u * k) << "frame " << k;
+        // 250 ms late, frames are due at once, then the wait is the rest of a period.
+        now += 250;
+        EXPECT_EQ(frame_wait_time(now), 0u);
+        while (tick_frame(now) == frame_draw) {
+        }
+        EXPECT_EQ(frame_wait_time(now), Uint32(ticks + 101 - now));
+    }
+}
+
 }  // namespace
