@@ -47,7 +47,6 @@ void keys_after_resize();
 
 // video.cpp: SDL's video, started on a display the user sees
 int start_video();  // 0, or -1 after saying why not
-bool classic_sdl(); // false under sdl12-compat (SDL 1.2 on SDL2)
 
 // view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
 int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
