@@ -24,18 +24,28 @@ def run(cmd, **kwargs):
     return done.stdout
 
 
+def copy_checkout(source, tree):
+    """The files git lists, as they stand; from a tree that is no git
+    checkout (an unpacked release), everything but the build folders."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z"], capture_output=True, text=True)
+    if listed.returncode != 0:
+        shutil.copytree(source, tree, symlinks=True,
+                        ignore=shutil.ignore_patterns("build*", "__pycache__"))
+        return
+    for name in filter(None, listed.stdout.split("\0")):
+        src = os.path.join(source, name)
+        if os.path.lexists(src):
+            os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+            shutil.copy2(src, os.path.join(tree, name), follow_symlinks=False)
+
+
 class Checkout(unittest.TestCase):
     def test_tests_as_nobody_in_a_private_folder(self):
         source = H._required_dir("TUMBLIX_SOURCE_DIR")
         with tempfile.TemporaryDirectory() as private:
             self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
             tree = os.path.join(private, "tumblix")
-            names = run(["git", "-C", source, "ls-files", "-z"]).split("\0")
-            for name in filter(None, names):
-                src = os.path.join(source, name)
-                if os.path.lexists(src):
-                    os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
-                    shutil.copy2(src, os.path.join(tree, name), follow_symlinks=False)
+            copy_checkout(source, tree)
             build = os.path.join(tree, "build")
             run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"])
             run(["cmake", "--build", build, "-j2", "--target"] + list(TARGETS))
