@@ -10,7 +10,12 @@ constexpr int win_w = 128;
 constexpr int win_h = 128;
 constexpr int win_bpp = 32;
 constexpr const char *win_title = "Tumblix";
-constexpr int zoom_max = 8;  // the view scales each frame 1 to 8 times
+constexpr int zoom_max = 8;  // the view scales each frame 1 to 8 times, as the screen allows
+constexpr int least_bpp = 15;  // bits a pixel below which a display may have too few colours
+// Where sdl12-compat puts the window unless the user says otherwise (SDL_VIDEO_WINDOW_POS).
+constexpr const char *window_corner = "0,0";
+// SDL video drivers that show nothing; refused unless the user names them.
+constexpr std::array<const char *, 2> unseen_drivers = {"offscreen", "dummy"};
 constexpr Uint32 zoom_quiet = 60;  // ms without a key press before the window is resized
 
 constexpr Uint32 frame_period = 100;  // ms between frames

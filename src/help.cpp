@@ -49,7 +49,7 @@ static const char help_text[] =
     "  Keypad 1 or End           face one pixel down\n"
     "  W                         left arm one pixel left, right arm one pixel right\n"
     "  Shift+W                   left arm one pixel right, right arm one pixel left\n"
-    "  + or Keypad +             view one step larger, up to 8x\n"
+    "  + or Keypad +             view one step larger, up to 8x or the screen's size\n"
     "  - or Keypad -             view one step smaller, down to 1x\n"
     "  Print Screen              export the frames, sheet, preview and placement\n"
     "  Ctrl+S                    the same, for desktops that take Print Screen\n"

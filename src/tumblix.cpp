@@ -1,33 +1,13 @@
 // tumblix: plays an eight-frame figure composed from body parts, tunes and exports it.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "config.h"
-
-// Without a display SDL would fall back to a text-mode driver that draws into
-// the terminal (or, with TERM unset, ends the process inside SDL_Init); naming
-// X11 when the user named no driver makes a missing display a plain failure.
-static int start_video()
-{
-    const char *named = getenv("SDL_VIDEODRIVER");
-    const bool x11 = !named || !*named || strcmp(named, "x11") == 0;
-    if (!named || !*named)
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0)
-        return 0;
-    if (x11)
-        fprintf(stderr, "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n");
-    else
-        fprintf(stderr, "Couldn't start video: %s\n", SDL_GetError());
-    return -1;
-}
 
 // Everything between SDL_Init and the loop; 0, or the exit status of the step that failed.
 static int start_nana(const char *body)
 {
     if (open_view() != 0) {
-        fprintf(stderr, "Couldn't open the window: %s\n", SDL_GetError());
+        fprintf(stderr, "Couldn't open the window: %s\n", view_error());
         return 1;
     }
     watch_figure(body);

@@ -64,8 +64,12 @@ int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
 void keys_after_resize();
 
-// view.cpp: the window, showing each frame scaled 1 to 8 times
+// video.cpp: SDL's video, started on a display the user sees
+int start_video();  // 0, or -1 after saying why not
+
+// view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
 int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
+const char *view_error();  // why open_view failed
 void close_view();
 void show_frame(int seq);  // composes frame seq and puts it on the screen
 void zoom_view(int step);         // asks for a zoom one step larger or smaller

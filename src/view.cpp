@@ -11,14 +11,40 @@ static int zoom = 1;
 static int wanted = 1;       // the zoom asked for, reached once the keyboard is quiet
 static Uint32 last_key;      // ticks of the last key press
 static int shown = -1;       // the frame number on show, -1 before the first
+static int largest = zoom_max;  // the largest zoom whose window fits the screen
+static const char *open_error = "";
 
+// The largest zoom, up to zoom_max, whose window fits the desktop; before the
+// first SDL_SetVideoMode SDL gives the desktop's size (0 if it cannot tell).
+static int fitting_zoom(const SDL_VideoInfo *desktop)
+{
+    const int w = desktop->current_w, h = desktop->current_h;
+    if (w <= 0 || h <= 0)
+        return zoom_max;
+    return std::clamp(std::min(w / win_w, h / win_h), 1, zoom_max);
+}
+
+// SDL2 cannot make a window on a display of 256 colours (sdl12-compat then
+// knows no pixel format for it: 0 bits); classic SDL can.
 int open_view()
 {
+    const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
+    largest = fitting_zoom(desktop);
+    const int bits = desktop->vfmt->BitsPerPixel;
     screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
-    if (!screen)
+    if (!screen) {
+        open_error = bits < least_bpp
+                         ? "the display has too few colours (15 bits a pixel or more needed)"
+                         : SDL_GetError();
         return -1;
+    }
     SDL_WM_SetCaption(win_title, win_title);
     return 0;
+}
+
+const char *view_error()
+{
+    return open_error;
 }
 
 void close_view()
@@ -136,7 +162,7 @@ static bool resize_window(int k)
 
 void zoom_view(int step)
 {
-    wanted = std::clamp(wanted + step, 1, zoom_max);
+    wanted = std::clamp(wanted + step, 1, largest);
 }
 
 void key_pressed(Uint32 now)

@@ -5,10 +5,12 @@ Shared by the end-to-end, reliability and soak tests and the benchmarks, so it
 stays plain: functions and two small classes, the standard library only, and
 the X tools Debian ships (Xvfb, xdotool, ImageMagick's import).
 """
+import atexit
 import json
 import os
 import select
 import shutil
+import stat
 import struct
 import subprocess
 import tempfile
@@ -47,6 +49,36 @@ def _required_env(name):
     path = os.environ.get(name)
     if not path or not os.access(path, os.X_OK):
         raise RuntimeError("$%s must name an executable (CTest sets it)" % name)
+    return path
+
+
+_sdl = []
+
+
+def sdl_version():
+    """The SDL 1.2 the program loads here, as its helper $TUMBLIX_SDL_VERSION
+    reports it: e.g. "SDL 1.2.15", or "SDL 1.2.60 (sdl12-compat)"."""
+    if not _sdl:
+        _sdl.append(subprocess.run([_required_env("TUMBLIX_SDL_VERSION")], env=program_env(),
+                                   capture_output=True, text=True, check=True).stdout.strip())
+    return _sdl[0]
+
+
+def sdl12_compat():
+    """Whether the program runs on sdl12-compat (SDL 1.2 on SDL2), not classic SDL."""
+    return sdl_version().endswith("(sdl12-compat)")
+
+
+def icon_title():
+    """The window's icon title (WM_ICON_NAME): "Tumblix" as the program sets
+    it; SDL2 sets none, so sdl12-compat leaves it out."""
+    return None if sdl12_compat() else "Tumblix"
+
+
+def _required_dir(name):
+    path = os.environ.get(name)
+    if not path or not os.path.isdir(path):
+        raise RuntimeError("$%s must name a folder (CTest sets it)" % name)
     return path
 
 
@@ -153,9 +185,23 @@ class Xvfb:
 
 # ---------------------------------------------------------------- the program
 
+_runtime = []
+
+
+def _runtime_dir():
+    """An empty runtime folder, as a login session has: SDL2's Wayland
+    library looks for its display there and, with none set, prints a
+    complaint of its own."""
+    if not _runtime:
+        _runtime.append(tempfile.mkdtemp(prefix="tumblix-runtime-"))
+        atexit.register(shutil.rmtree, _runtime[0], True)
+    return _runtime[0]
+
+
 def program_env(display=None, extra=None):
     """The environment tumblix runs in: ours, on the given display, with SDL's
-    X11 driver (never its console fallback) and, unless the caller's
+    X11 driver (never its console fallback), the SDL library that
+    $TUMBLIX_SDL_LIBDIR holds if it is set, a runtime folder and, unless the caller's
     environment already says otherwise, no leak report from ASan at exit.
     A variable that extra sets to None is left out."""
     env = dict(os.environ)
@@ -166,11 +212,55 @@ def program_env(display=None, extra=None):
     else:
         env["SDL_VIDEODRIVER"] = "dummy"
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("XDG_RUNTIME_DIR", _runtime_dir())
+    sdl = os.environ.get("TUMBLIX_SDL_LIBDIR")
+    if sdl:   # another SDL 1.2 (sdl12-compat) in place of the one it was built with
+        env["LD_LIBRARY_PATH"] = sdl + (":" + env["LD_LIBRARY_PATH"]
+                                        if env.get("LD_LIBRARY_PATH") else "")
     for name, value in (extra or {}).items():
         if value is None:
             env.pop(name, None)
         else:
             env[name] = value
+    return env
+
+
+_reachable = {}
+
+
+def reachable(path):
+    """A copy of the file or folder at path where any user can read and run
+    it: a run as another user (nobody) cannot reach a build in a checkout that
+    lies in a folder of mode 0700. The copies go at exit."""
+    if path not in _reachable:
+        if not _reachable:
+            base = tempfile.mkdtemp(prefix="tumblix-reachable-")
+            os.chmod(base, 0o755)
+            atexit.register(shutil.rmtree, base, True)
+            _reachable[None] = base
+        dest = os.path.join(_reachable[None], str(len(_reachable)), os.path.basename(path))
+        os.makedirs(os.path.dirname(dest), mode=0o755)
+        if os.path.isdir(path):
+            shutil.copytree(path, dest, symlinks=True)
+        else:
+            shutil.copy2(path, dest)
+        for root, dirs, files in os.walk(os.path.dirname(dest)):
+            for name in dirs + files:
+                p = os.path.join(root, name)
+                mode = os.lstat(p).st_mode
+                if not stat.S_ISLNK(mode):   # read for all; run for all what its owner runs
+                    os.chmod(p, mode | 0o444 | (0o111 if mode & 0o100 else 0))
+        _reachable[path] = dest
+    return _reachable[path]
+
+
+def reachable_env(env):
+    """env with the library path and the preloaded libraries it names made reachable."""
+    env = dict(env)
+    for name in ("LD_LIBRARY_PATH", "LD_PRELOAD"):
+        if env.get(name):
+            env[name] = ":".join(reachable(p) if os.path.exists(p) else p
+                                 for p in env[name].split(":") if p)
     return env
 
 
@@ -180,15 +270,20 @@ class Tumblix:
 
     def __init__(self, args, cwd, display=None, env=None, preexec_fn=None):
         """Starts the program with args in cwd, on display (None: SDL's dummy
-        driver), env added to its environment."""
+        driver), env added to its environment. With preexec_fn, which may
+        make the run another user's, the program and the libraries its
+        environment names run from reachable copies."""
         self.display = display
         self.window = None
         self._last_key = ""
         self._err = b""
         self._eof = False
         self._cond = threading.Condition()
+        program, env = binary(), program_env(display, env)
+        if preexec_fn:
+            program, env = reachable(program), reachable_env(env)
         self.proc = subprocess.Popen(
-            [binary()] + list(args), cwd=cwd, env=program_env(display, env),
+            [program] + list(args), cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE, preexec_fn=preexec_fn)
         self._reader = threading.Thread(target=self._read, daemon=True)
@@ -286,6 +381,12 @@ class Tumblix:
         wait_until(lambda: self.title()[0] == want, timeout,
                    what="the title %r (it is %r)" % (want, self.title()[0]))
         self._last_key = ""
+
+    def position(self):
+        """(x, y) of the window's top left corner on the screen."""
+        out = self.xdotool("getwindowgeometry", self.window)
+        x, y = out.split("Position:")[1].split()[0].split(",")
+        return int(x), int(y)
 
     def geometry(self):
         """(width, height) of the window as X reports it."""
@@ -782,6 +883,40 @@ def diff(got, want, limit=5):
         return ""
     return "%d pixels differ, first: %s" % (
         len(bad), "; ".join("(%d,%d) got %s want %s" % b for b in bad[:limit]))
+
+
+# Bits a channel keeps (red, green, blue) on screens of fewer than 24 bits.
+CHANNEL_BITS = {15: (5, 5, 5), 16: (5, 6, 5)}
+
+
+def shown_as(got, want, depth=24):
+    """Whether a screenshot got shows the picture want on a screen of that
+    depth. At 24 bits, exactly. Below, the window holds each colour cut to
+    the channel's bits, and the X colormap shows each value in its own way
+    (classic SDL 8v + 4 in 5 bits, SDL2 one step brighter): every value of
+    want's cut colours must show as one colour, brighter values brighter,
+    each within 10 of the value scaled to 255. A window left black, or
+    showing colours of a different cut, fails."""
+    if depth not in CHANNEL_BITS:
+        return got == want
+    if len(got) != len(want) or len(got[0]) != len(want[0]):
+        return False
+    seen = [{}, {}, {}]
+    for grow, wrow in zip(got, want):
+        for g, w in zip(grow, wrow):
+            for c, bits in enumerate(CHANNEL_BITS[depth]):
+                v = w[c] >> (8 - bits)
+                if seen[c].setdefault(v, g[c]) != g[c]:
+                    return False
+    for c, bits in enumerate(CHANNEL_BITS[depth]):
+        top = (1 << bits) - 1
+        values = sorted(seen[c])
+        shown = [seen[c][v] for v in values]
+        if shown != sorted(set(shown)):
+            return False
+        if any(abs(seen[c][v] - v * 255 / top) > 10 for v in values):
+            return False
+    return True
 
 
 # ---------------------------------------------------------------- the test figure

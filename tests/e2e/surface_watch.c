@@ -22,6 +22,7 @@
 
 static SDL_Surface *live[MAX_LIVE];
 static int nlive, made, freed, overflow;
+static int in_set_mode;  /* inside SDL_SetVideoMode: what it makes is SDL's window */
 
 static void *next(const char *name)
 {
@@ -45,7 +46,7 @@ static int find(SDL_Surface *s)
  * so the same surface may be reported twice. */
 static SDL_Surface *track(SDL_Surface *s)
 {
-    if (!s || find(s) >= 0)
+    if (!s || in_set_mode || find(s) >= 0)
         return s;
     made++;
     if (nlive == MAX_LIVE)
@@ -88,6 +89,45 @@ void SDL_FreeSurface(SDL_Surface *s)
         live[i] = live[--nlive];
         freed++;
     }
+}
+
+/* sdl12-compat makes a converted surface out of sight of the calls above. */
+SDL_Surface *SDL_ConvertSurface(SDL_Surface *src, SDL_PixelFormat *fmt, Uint32 flags)
+{
+    static SDL_Surface *(*real)(SDL_Surface *, SDL_PixelFormat *, Uint32);
+    if (!real)
+        real = next("SDL_ConvertSurface");
+    return track(real(src, fmt, flags));
+}
+
+SDL_Surface *SDL_DisplayFormat(SDL_Surface *s)
+{
+    static SDL_Surface *(*real)(SDL_Surface *);
+    if (!real)
+        real = next("SDL_DisplayFormat");
+    return track(real(s));
+}
+
+SDL_Surface *SDL_DisplayFormatAlpha(SDL_Surface *s)
+{
+    static SDL_Surface *(*real)(SDL_Surface *);
+    if (!real)
+        real = next("SDL_DisplayFormatAlpha");
+    return track(real(s));
+}
+
+/* sdl12-compat makes the window's surface through SDL_CreateRGBSurface and
+ * frees it inside SDL_Quit; classic SDL makes it out of sight. Either way it
+ * is SDL's, not the program's. */
+SDL_Surface *SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
+{
+    static SDL_Surface *(*real)(int, int, int, Uint32);
+    if (!real)
+        real = next("SDL_SetVideoMode");
+    in_set_mode++;
+    SDL_Surface *s = real(w, h, bpp, flags);
+    in_set_mode--;
+    return s;
 }
 
 /* Written beside path and renamed, so a reader never sees half a picture. */

@@ -1,9 +1,11 @@
 """Exports do not depend on the display: under Xvfb screens of 8, 15, 16 and
 24 bits the eight files are byte for byte the same, 24-bit, with the exact
 magenta ground and the images' exact colours, and so are the sheet, its data
-file and the preview. The window shows the frame as
-closely as the display's colours allow."""
+file and the preview. The window shows the frame as closely as the display's
+colours allow. SDL2 cannot open a window on an 8-bit screen: there the program
+says the display has too few colours and writes nothing."""
 import os
+import tempfile
 import unittest
 
 import harness as H
@@ -13,8 +15,8 @@ import harness as H
 DEPTHS = (8, 15, 16, 24)
 KEYS = ("KP_4", "w", "KP_8", "w", "KP_7")
 OFFSETS = dict(H.ZERO, bgoffx=-1, bgoffy=-1, armw=-2, faceoffy=-1)
-# Largest error per channel of a display of that depth: 5 bits lose up to 7.
-TOLERANCE = {15: 7, 16: 7, 24: 0}
+TOO_FEW_COLOURS = ("Couldn't open the window: the display has too few colours "
+                   "(15 bits a pixel or more needed)\n")
 
 
 class Depths(unittest.TestCase):
@@ -39,18 +41,23 @@ class Depths(unittest.TestCase):
         return files
 
     def shows_a_frame(self, depth):
-        """Whether the window holds one of the eight frames, each channel
-        within the display's rounding of the exact colour; at 8 bits, whose
-        palette is the X server's, whether its ground is near magenta."""
+        """Whether the window shows one of the eight frames as a screen of
+        that depth can; at 8 bits, whose palette is the X server's, whether
+        its ground is near magenta."""
         shot = self.run_.screenshot()[2]
-        if depth not in TOLERANCE:
+        if depth == 8:
             r, g, b = shot[0][0]
             return r > 200 and g < 50 and b > 200
-        tolerance = TOLERANCE[depth]
-        return any(all(abs(a - b) <= tolerance
-                       for grow, wrow in zip(shot, want) for g, w in zip(grow, wrow)
-                       for a, b in zip(g, w))
-                   for want in self.frames)
+        return any(H.shown_as(shot, want, depth) for want in self.frames)
+
+    def refused_at_8_bits(self):
+        """SDL2 makes no window on an 8-bit screen: one line, status 1, no file."""
+        with H.Xvfb(depth=8) as xvfb, tempfile.TemporaryDirectory() as d:
+            body = H.write_figure(d, H.fixture_figure())
+            before = sorted(os.listdir(d))
+            with H.Tumblix([body], d, xvfb.display) as run:
+                self.assertEqual(run.wait(), (1, TOO_FEW_COLOURS))
+            self.assertEqual(sorted(os.listdir(d)), before)
 
     def test_exports_alike_at_every_depth(self):
         self.frames = [H.compose(H.fixture_figure(), i, OFFSETS) for i in range(8)]
@@ -62,6 +69,9 @@ class Depths(unittest.TestCase):
             self.assertEqual(H.diff(pixels, self.frames[7 - n]), "", path)
         for depth in DEPTHS[:-1]:
             with self.subTest(depth=depth):
+                if depth == 8 and H.sdl12_compat():
+                    self.refused_at_8_bits()
+                    continue
                 files = self.export_at(depth)
                 for n in list(range(8)) + list(H.HANDOVER):
                     self.assertTrue(files[n] == base[n], "%s differs at depth %d" % (n, depth))

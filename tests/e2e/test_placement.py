@@ -75,7 +75,7 @@ class Placement(unittest.TestCase):
         if any(dict(H.ZERO, **offsets).values()):
             want += "  " + H.placement_text(offsets)
         H.wait_until(lambda: self.run_.title()[0] == want, what="title %r" % want)
-        self.assertEqual(self.run_.title(), (want, "Tumblix"))
+        self.assertEqual(self.run_.title(), (want, H.icon_title()))
 
     def assert_frames(self, offsets):
         for i in range(8):

@@ -190,7 +190,7 @@ class Reload(Playing):
         self.export()
         self.assert_frames()
         self.assertTrue(self.run_.alive())
-        self.assertEqual(self.run_.title(), ("Tumblix  " + H.placement_text(self.offsets), "Tumblix"))
+        self.assertEqual(self.run_.title(), ("Tumblix  " + H.placement_text(self.offsets), H.icon_title()))
 
     def test_failed_reload_keeps_the_old_art(self):
         good = self.export()

@@ -29,6 +29,10 @@ def face_one_digit(d):
         os.rename(src, os.path.join(d, "seq", "grenade2-%d.png" % i))
 
 
+NOTHING = {"SDL_VIDEODRIVER": None, "TERM": None}
+# SDL's own words for a driver it lacks: classic SDL's, or SDL2's.
+NO_SUCH_DRIVER = "nosuch not available" if H.sdl12_compat() else "No available video device"
+
 DAMAGED_PNG = H.png_bytes([[(1, 2, 3)] * 4] * 4)[:40] + b"not the rest of a PNG"
 NO_VIDEO = "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n"
 
@@ -77,12 +81,13 @@ CASES = [
     ("no arguments", [], None, NO_DISPLAY, None, USAGE, 4),
     ("two arguments", ["body.bmp", "body.bmp"], None, NO_DISPLAY, None, USAGE, 4),
     ("a display no server serves", ["body.bmp"], None, NO_DISPLAY, None, NO_VIDEO, 255),
-    # Neither a display nor a driver named, nor a terminal: SDL's text-mode
-    # fallback is never tried.
-    ("no display at all", ["body.bmp"], None, None, {"SDL_VIDEODRIVER": None, "TERM": None},
+    # Neither a display nor a driver named, with a terminal or without: no
+    # fallback that draws into the terminal (classic SDL) or nowhere (SDL2).
+    ("no display at all", ["body.bmp"], None, None, NOTHING, NO_VIDEO, 255),
+    ("no display, a terminal", ["body.bmp"], None, None, dict(NOTHING, TERM="xterm-256color"),
      NO_VIDEO, 255),
     ("a driver named that SDL lacks", ["body.bmp"], None, None, {"SDL_VIDEODRIVER": "nosuch"},
-     "Couldn't start video: No available video device\n", 255),
+     "Couldn't start video: %s\n" % NO_SUCH_DRIVER, 255),
     ("missing body", ["nobody.bmp"], None, "x", None,
      "Couldn't load body image nobody.bmp: no such file\n", 5),
     ("body in a folder that is not there", ["art/body.bmp"], None, "x", None,
@@ -158,14 +163,16 @@ class StartupFailures(unittest.TestCase):
                 self.assertEqual((H.own_lines(got_err), got_status), (stderr, status))
 
     def test_no_display_fails_at_once(self):
-        """Without a display the run ends in well under 2 s, with nothing but its line."""
-        with tempfile.TemporaryDirectory() as d:
-            H.write_figure(d, self.figure)
-            start = time.monotonic()
-            with H.Tumblix(["body.bmp"], d, None, {"SDL_VIDEODRIVER": None, "TERM": None}) as run:
-                status, err = run.wait(timeout=2)
-            self.assertLess(time.monotonic() - start, 2.0)
-        self.assertEqual((status, err), (255, NO_VIDEO))
+        """Without a display the run ends in well under 2 s, with nothing but
+        its line, in a terminal or not."""
+        for term in (None, "xterm-256color"):
+            with self.subTest(TERM=term), tempfile.TemporaryDirectory() as d:
+                H.write_figure(d, self.figure)
+                start = time.monotonic()
+                with H.Tumblix(["body.bmp"], d, None, dict(NOTHING, TERM=term)) as run:
+                    status, err = run.wait(timeout=2)
+                self.assertLess(time.monotonic() - start, 2.0)
+                self.assertEqual((status, err), (255, NO_VIDEO))
 
 
 if __name__ == "__main__":

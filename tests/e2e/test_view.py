@@ -1,6 +1,7 @@
 """The zoomed view: + and - scale the window 1x to 8x, each figure pixel a
-k x k block of the composed frame; exports stay the 128 x 128 frames; every
-press counts, two quick ones included."""
+k x k block of the composed frame, the window wholly on the screen and never
+larger than it; exports stay the 128 x 128 frames; every press counts, two
+quick ones included. On screens of 15 and 16 bits too."""
 import os
 import unittest
 
@@ -21,18 +22,27 @@ def unscale(rows, k):
     return out
 
 
-class View(unittest.TestCase):
+class ViewBase(unittest.TestCase):
+    """The program playing the fixture figure on a screen of SCREEN pixels and DEPTH bits."""
+    SCREEN = (1100, 1100)   # room for 8 x 128
+    DEPTH = 24
+
     def setUp(self):
-        H.play_fixture(self, screen="1100x1100")   # room for 8 x 128
+        H.play_fixture(self, depth=self.DEPTH, screen="%dx%d" % self.SCREEN)
         self.frames = [H.compose(self.figure, i) for i in range(8)]
 
     def zoom(self, *keys, want):
         """Presses keys, waits for the window to be 128 * want square and to
-        show a frame: the program is done with the resize."""
+        show a frame: the program is done with the resize. The window lies
+        wholly on the screen."""
         self.run_.keys(*keys)
         size = (H.WIN * want, H.WIN * want)
         H.wait_until(lambda: self.run_.geometry() == size, what="a window of %dx%d" % size)
         H.wait_until(lambda: self.shown_frame(want) is not None, what="a frame at %dx" % want)
+        x, y = self.run_.position()
+        self.assertTrue(0 <= x and x + size[0] <= self.SCREEN[0]
+                        and 0 <= y and y + size[1] <= self.SCREEN[1],
+                        "a window of %dx%d at %d,%d is not wholly on the screen" % (size + (x, y)))
 
     def zoom_to(self, k):
         """One step at a time, the main-row and keypad keys by turns."""
@@ -48,7 +58,8 @@ class View(unittest.TestCase):
         w, h, rows = self.run_.screenshot()
         self.assertEqual((w, h), (H.WIN * k, H.WIN * k))
         small = unscale(rows, k)
-        return next((i for i, want in enumerate(self.frames) if small == want), None)
+        return next((i for i, want in enumerate(self.frames)
+                     if small and H.shown_as(small, want, self.DEPTH)), None)
 
     def assert_shows_frames(self, k):
         """Grabs until three different frames have shown, each exactly k times as large."""
@@ -67,6 +78,8 @@ class View(unittest.TestCase):
         H.wait_replaced(last, before)
         return H.exported(self.dir)
 
+
+class View(ViewBase):
     def test_screenshots_at_1x_3x_8x(self):
         self.assertEqual(self.run_.geometry(), (128, 128))
         self.assert_shows_frames(1)
@@ -111,6 +124,35 @@ class View(unittest.TestCase):
         run.focus()
         run.xdotool("key", "plus", "plus")
         self.zoom(want=8)
+
+
+class SmallScreen(ViewBase):
+    """On a 640 x 480 screen the view stops at 3x (384 x 384), each step's
+    picture exact, on a screen of 24 bits and on those of 16 and 15, where
+    the frame composed in full colour must be brought down to the window's
+    format before it is scaled."""
+    SCREEN = (640, 480)
+
+    def test_stops_where_the_screen_ends(self):
+        for k in (2, 3):
+            self.zoom_to(k)
+            self.assert_shows_frames(k)
+        # + at 3x does nothing: the next presses come through and the window
+        # keeps its size past the moment a resize would have come.
+        run = self.run_
+        run.keys("KP_Add" if run._last_key == "plus" else "plus", "KP_4")
+        want = [H.compose(self.figure, i, dict(H.ZERO, bgoffx=-1)) for i in range(8)]
+        self.frames = want
+        self.assert_shows_frames(3)
+        self.assertEqual(run.geometry(), (3 * H.WIN, 3 * H.WIN))
+
+
+class SmallScreen16(SmallScreen):
+    DEPTH = 16
+
+
+class SmallScreen15(SmallScreen):
+    DEPTH = 15
 
 
 if __name__ == "__main__":

@@ -32,7 +32,8 @@ class Window(unittest.TestCase):
         self.assertEqual(run.geometry(), (128, 128))
         icon = subprocess.run([H.tool("xprop"), "-id", run.window, "WM_ICON_NAME"], env=run.xenv(),
                               capture_output=True, text=True, check=True).stdout
-        self.assertEqual(icon.strip(), 'WM_ICON_NAME(STRING) = "Tumblix"')
+        self.assertEqual(icon.strip(), 'WM_ICON_NAME:  not found.' if H.icon_title() is None
+                         else 'WM_ICON_NAME(STRING) = "Tumblix"')
 
         # Until the first frame the window holds whatever SDL left; from then
         # on every grab is exactly one of the eight composed frames.

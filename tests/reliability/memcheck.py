@@ -15,7 +15,7 @@ def under_memcheck(directory):
     with open(wrapper, "w") as f:
         f.write('#!/bin/sh\nexec valgrind --error-exitcode=%d --leak-check=full '
                 '--show-leak-kinds=definite --errors-for-leak-kinds=definite '
-                '--num-callers=40 --suppressions="%s" --log-file="%s" "%s" "$@"\n'
+                '--num-callers=40 --keep-debuginfo=yes --suppressions="%s" --log-file="%s" "%s" "$@"\n'
                 % (ERRORS, os.environ["TUMBLIX_VALGRIND_SUPP"], log, H.binary()))
     os.chmod(wrapper, stat.S_IRWXU)
     os.environ["TUMBLIX_BIN"] = wrapper
