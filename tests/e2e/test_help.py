@@ -45,7 +45,7 @@ class Help(unittest.TestCase):
     def test_version(self):
         got = run("--version")
         self.assertEqual((got.returncode, got.stdout, got.stderr), (0, "tumblix %s\n" % version(), ""))
-        self.assertEqual(version(), "1.1.0")
+        self.assertEqual(version(), "1.2.0")
 
     def test_other_command_lines_are_unchanged(self):
         usage = "Syntax:  tumblix bgnd.bmp\n"
