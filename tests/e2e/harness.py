@@ -255,13 +255,25 @@ def reachable(path):
 
 
 def reachable_env(env):
-    """env with the library path and the preloaded libraries it names made reachable."""
+    """env with the library path, the preloaded libraries and the sanitizers'
+    suppression files it names made reachable."""
     env = dict(env)
     for name in ("LD_LIBRARY_PATH", "LD_PRELOAD"):
         if env.get(name):
             env[name] = ":".join(reachable(p) if os.path.exists(p) else p
                                  for p in env[name].split(":") if p)
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if env.get(name):
+            env[name] = ":".join(_reachable_option(o) for o in env[name].split(":"))
     return env
+
+
+def _reachable_option(option):
+    """A sanitizer's key=value option, a suppression file made reachable."""
+    key, _, value = option.partition("=")
+    if key == "suppressions" and os.path.isfile(value):
+        return "%s=%s" % (key, reachable(value))
+    return option
 
 
 class Tumblix:
