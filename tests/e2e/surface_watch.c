@@ -3,8 +3,8 @@
  * named by $SURFACE_WATCH_REPORT ("live N made N freed N"). With
  * $SURFACE_WATCH_FLIP set, also writes the first picture passed to SDL_Flip
  * there, as a binary PPM; with $SURFACE_WATCH_FLIPS set, appends the time
- * of every flip there, one line each, in microseconds of the monotonic
- * clock (the one Python's time.monotonic reads).
+ * of every flip there, one line each, in microseconds of the wall clock
+ * (gettimeofday, the one Python's time.time reads).
  *
  * Leak checkers count a surface still held by a global as reachable; this
  * counts every surface not freed by the time the program ends. */
@@ -14,7 +14,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <time.h>
+#include <sys/time.h>
 
 #include <SDL/SDL.h>
 
@@ -165,9 +165,9 @@ static void log_flip(void)
         return;
     if (!log && !(log = fopen(path, "a")))
         return;
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    fprintf(log, "%lld\n", (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000);
+    struct timeval t;
+    gettimeofday(&t, NULL);
+    fprintf(log, "%lld\n", (long long)t.tv_sec * 1000000 + t.tv_usec);
     fflush(log);
 }
 

@@ -65,7 +65,7 @@ class Play(unittest.TestCase):
             self.fail(near(self.window(k), want) if close else H.diff(self.window(k), want))
 
     def flip_times(self):
-        """When each frame so far was flipped, in s of the monotonic clock."""
+        """When each frame so far was flipped, in s of the wall clock (time.time)."""
         with open(self.flips) as f:
             return [int(line) / 1e6 for line in f.read().split()]
 
@@ -121,7 +121,7 @@ class Play(unittest.TestCase):
     def test_resume_after_a_pause_draws_no_burst(self):
         self.pause()
         time.sleep(3)     # what is tested: a long pause
-        sent = time.monotonic()
+        sent = time.time()
         self.run_.keys("space")
         self.run_.wait_title("Tumblix")
         H.wait_until(lambda: len([t for t in self.flip_times() if t > sent]) >= 12, timeout=20,
