@@ -27,21 +27,9 @@ static long encode_bmp(SDL_Surface *frame)
 
 void read_frame(SDL_Surface *frame, Uint8 *rgb)
 {
-    const int bpp = frame->format->BytesPerPixel;
-    for (int y = 0; y < win_h; y++) {
-        const Uint8 *row = static_cast<const Uint8 *>(frame->pixels) + y * frame->pitch;
-        for (int x = 0; x < win_w; x++, rgb += 3) {
-            const Uint8 *p = row + x * bpp;
-            Uint32 pixel;
-            if (bpp == 4) {
-                memcpy(&pixel, p, 4);
-            } else {  // 24 bits: a display's own format, or the full colour one
-                pixel = SDL_BYTEORDER == SDL_LIL_ENDIAN ? Uint32(p[0] | p[1] << 8 | p[2] << 16)
-                                                        : Uint32(p[2] | p[1] << 8 | p[0] << 16);
-            }
-            SDL_GetRGB(pixel, frame->format, rgb, rgb + 1, rgb + 2);
-        }
-    }
+    for (int y = 0; y < win_h; y++)
+        for (int x = 0; x < win_w; x++, rgb += 3)
+            SDL_GetRGB(read_pixel(frame, x, y), frame->format, rgb, rgb + 1, rgb + 2);
 }
 
 // A failed write's cause in the plain words the other messages use, or the
