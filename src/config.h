@@ -56,6 +56,9 @@ constexpr std::array<seqload, 5> seqloads = {{
     {&feet, feet_pattern, "Couldn't load feet\n", 4},
 }};
 
+// The parts as the placement file and the title name them, in drawing order.
+constexpr std::array<const char *, nparts> part_names = {"legs", "arm-l", "arm-r", "body", "face", "feet"};
+
 // The body sways by these amounts, indexed by frame.
 constexpr std::array<int, nframes> offsetx = {3, 1, 0, 0, -1, -3, 0, 0};
 constexpr std::array<int, nframes> offsety = {5, 3, 0, 2, 5, 3, 0, 2};

@@ -56,7 +56,7 @@ void press_key(const SDL_keysym &key)
         tune_nana(key.sym, key.mod);
         picture_changed();
     }
-    show_placement();  // the title follows at the press
+    show_title();  // the title follows at the press
 }
 
 // SDL 1.2 throws away the X events that arrive while it resizes the window,

@@ -1,5 +1,4 @@
-// Placement: the five tuning offsets shown in the window title (beside the
-// frame held and the onion skin), printed and saved with each export, and
+// Placement: the five tuning offsets, printed and saved with each export, and
 // read back from the placement file.
 #include <cerrno>
 #include <cstdio>
@@ -15,46 +14,27 @@
 
 // The offsets in the order the placement names them.
 static int *const offsets[5] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
-static std::string shown = win_title;  // the title on show; the one at start
 
-static void placement_text(char *buf, size_t size, const int *v)
+void placement_text(char *buf, size_t size, const int *v)
 {
     snprintf(buf, size, "body %+d %+d  arms %+d  face %+d  w %+d", v[0], v[1], v[2], v[3], v[4]);
 }
 
-static void current(int *v)
+void current_offsets(int *v)
 {
     for (int k = 0; k < 5; k++)
         v[k] = *offsets[k];
 }
 
-// "Tumblix", then the frame held while paused, the onion skin, and the
-// placement when it is not all zero: "Tumblix  frame 3  onion  body +2 -1 ...".
-void show_placement()
+// Saving as you go is still to come: nothing to do yet.
+void placement_changed(Uint32)
 {
-    int now[5];
-    current(now);
-    static const int zero[5] = {};
-    std::string title = win_title;
-    if (paused() && frame_on_show() >= 0)
-        title += "  frame " + std::to_string(frame_on_show());
-    if (onion_on())
-        title += "  onion";
-    if (memcmp(now, zero, sizeof now) != 0) {
-        char text[96];
-        placement_text(text, sizeof text, now);
-        title += std::string("  ") + text;
-    }
-    if (title == shown)
-        return;
-    shown = title;
-    SDL_WM_SetCaption(title.c_str(), win_title);
 }
 
 void save_placement()
 {
     int now[5];
-    current(now);
+    current_offsets(now);
     char text[96];
     placement_text(text, sizeof text, now);
     char line[128];
@@ -212,7 +192,7 @@ void load_placement()
     }
     for (int k = 0; k < 5; k++)
         *offsets[k] = v[k];
-    show_placement();
+    show_title();
     char text[96];
     placement_text(text, sizeof text, v);
     fprintf(stderr, "Placement from %s: %s\n", placement_file, text);

@@ -41,7 +41,7 @@ static void hold_frame(int &seq)
     seq = (seq + step) & 7;
     if (take_redraw() || step) {
         show_frame(seq);
-        show_placement();  // the title names the frame held
+        show_title();  // the title names the frame held
     }
     wait_figure(poll_delay);
 }

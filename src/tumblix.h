@@ -6,6 +6,9 @@
 #include <vector>
 #include <SDL/SDL.h>
 
+// What a module that has something to do at a later time answers when it has nothing due.
+constexpr Uint32 never_due = 0xFFFFFFFF;
+
 // One sprite sequence: slot i holds frame i, null until loaded.
 using sequence = std::array<SDL_Surface *, 8>;
 
@@ -125,7 +128,21 @@ void reload_figure();                 // reloads every file
 void wait_figure(Uint32 ms);          // sleeps ms, or less if a file changes meanwhile
 void unwatch_figure();
 
-// placement.cpp: the five offsets in the title, in each export and in a file
-void show_placement();  // the window title, when the offsets, pause or onion skin have changed
+// placement.cpp: the five offsets, in each export and in a file
+void placement_text(char *buf, size_t size, const int *v);  // "body +2 -1  arms -3  face +1  w -2"
+void current_offsets(int *v);  // bgoffx, bgoffy, armoffy, faceoffy, armw
+void placement_changed(Uint32 now);  // after any change of the offsets or the shifts
 void save_placement();  // after an export
 void load_placement();  // from the placement file
+
+// title.cpp: the window title
+void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
+
+// shift.cpp: each part's own shift in each frame, added to where the composer
+// puts it; all zero at start
+enum part_id { part_legs, part_arml, part_armr, part_body, part_face, part_feet };
+constexpr int nparts = 6;  // in drawing order; config.h names them
+struct shift {
+    int dx, dy;
+};
+extern std::array<std::array<shift, nparts>, 8> shifts;  // shifts[frame][part]
