@@ -1,7 +1,7 @@
 // Undo: the history of changes of the placement, kept small. Before a change
 // the whole placement is copied once; after it only the values that differ
 // are kept, each as its slot and how much it changed, so a one-pixel move
-// costs 8 bytes and 10000 of them well under a megabyte.
+// costs 4 bytes and 10000 of them well under a megabyte.
 #include <deque>
 #include <vector>
 
@@ -11,13 +11,17 @@
 // part in each frame.
 constexpr size_t noffsets = 5;
 constexpr size_t nslots = noffsets + nframes * nparts * 2;
-static_assert(nslots <= 256, "a slot must fit a byte");
 
+// Four bytes a value: offsets and shifts stay within placement_limit, so a
+// change fits 24 bits.
 struct delta {
-    Uint8 slot;
-    bool first;  // the first value of its step
-    int change;  // values stay within placement_limit, so the difference fits
+    unsigned slot : 7;
+    unsigned first : 1;  // the first value of its step
+    int change : 24;
 };
+static_assert(nslots <= 128, "a slot must fit 7 bits");
+static_assert(2 * placement_limit < (1 << 23), "a change must fit 24 bits");
+static_assert(sizeof(delta) == 4, "a value of a step takes four bytes");
 
 static std::deque<delta> done;     // steps oldest first, each its values in order
 static std::vector<delta> undone;  // steps undone, the last one undone at the back
@@ -64,7 +68,7 @@ bool end_change(Uint32 now)
             continue;
         if (first)
             std::vector<delta>().swap(undone);  // a new change: what was undone is gone
-        done.push_back({Uint8(k), first, v - before[k]});
+        done.push_back({unsigned(k), first, v - before[k]});
         first = false;
     }
     if (first)
