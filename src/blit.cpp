@@ -55,10 +55,13 @@ void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
         SDL_BlitSurface(ground, nullptr, dst, nullptr);
     else
         SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, key_r, key_g, key_b));
-    blit_center(dst, legs[i], 0, 0);
-    blit_center(dst, arml[i], armw, armoffy);
-    blit_center(dst, armr[i], -armw, armoffy);
-    blit_center(dst, bgnd, offsetx[i] + bgoffx, offsety[i] + bgoffy);
-    blit_center(dst, face[i], 0, faceoffy);
-    blit_center(dst, feet[i], 0, 0);
+    // Offsets and shifts each stay within placement_limit, so no sum overflows.
+    const auto &s = shifts[size_t(i)];
+    blit_center(dst, legs[i], s[part_legs].dx, s[part_legs].dy);
+    blit_center(dst, arml[i], armw + s[part_arml].dx, armoffy + s[part_arml].dy);
+    blit_center(dst, armr[i], -armw + s[part_armr].dx, armoffy + s[part_armr].dy);
+    blit_center(dst, bgnd, offsetx[i] + bgoffx + s[part_body].dx,
+                offsety[i] + bgoffy + s[part_body].dy);
+    blit_center(dst, face[i], s[part_face].dx, faceoffy + s[part_face].dy);
+    blit_center(dst, feet[i], s[part_feet].dx, s[part_feet].dy);
 }

@@ -101,6 +101,30 @@ constexpr SDLKey pause_key = SDLK_SPACE;    // pause and resume
 constexpr SDLKey next_key = SDLK_PERIOD;    // while paused: the next frame
 constexpr SDLKey back_key = SDLK_COMMA;     // while paused: the frame before
 constexpr SDLKey onion_key = SDLK_o;        // the onion skin on and off
+constexpr SDLKey part_key = SDLK_TAB;       // the next part; with Shift the one before
+constexpr SDLKey undo_key = SDLK_z;         // with Ctrl: undo; with Ctrl+Shift: redo
+constexpr SDLKey redo_key = SDLK_y;         // with Ctrl: redo
+
+// With Ctrl, these move the chosen part one pixel: in the frame on show
+// while paused, or with Shift too in every frame. Without Ctrl they keep
+// their places in tunekeys.
+struct movekey {
+    SDLKey sym;
+    int dx, dy;
+};
+constexpr std::array<movekey, 8> movekeys = {{
+    {SDLK_LEFT, -1, 0},
+    {SDLK_RIGHT, +1, 0},
+    {SDLK_UP, 0, -1},
+    {SDLK_DOWN, 0, +1},
+    {SDLK_KP4, -1, 0},
+    {SDLK_KP6, +1, 0},
+    {SDLK_KP8, 0, -1},
+    {SDLK_KP2, 0, +1},
+}};
+
+// The undo history keeps this many changes of the placement; the oldest go first.
+constexpr size_t undo_limit = 10000;
 
 // The onion skin: the frame before, blended this much (of 255) over magenta.
 constexpr int onion_strength = 64;

@@ -1,18 +1,74 @@
-// Keys: a tuning key moves one part of the figure by one pixel, + and - zoom
-// the view, Print Screen or Ctrl+S exports, Space pauses.
+// Keys: a tuning key moves one part of the figure by one pixel, Tab chooses
+// a part and Ctrl with an arrow moves it, Ctrl+Z undoes, + and - zoom the
+// view, Print Screen or Ctrl+S exports, Space pauses.
+#include <cstdlib>
 
 #include "config.h"
+
+// An offset stays within what the placement file holds; a press beyond does nothing.
+static void step_offset(int &offset, int step)
+{
+    if (std::abs(offset + step) <= placement_limit)
+        offset += step;
+}
 
 // Shift comes from the event itself: asked for later, it may already be let go.
 void tune_nana(SDLKey sym, SDLMod mod)
 {
     if (sym == spread_key) {
-        armw += (mod & (KMOD_LSHIFT | KMOD_RSHIFT)) ? 1 : -1;
+        step_offset(armw, (mod & (KMOD_LSHIFT | KMOD_RSHIFT)) ? 1 : -1);
         return;
     }
     for (const tunekey &k : tunekeys)
         if (k.sym == sym)
-            *k.offset += k.step;
+            step_offset(*k.offset, k.step);
+}
+
+// Ctrl with an arrow or keypad 4, 6, 8, 2 is a move of the chosen part,
+// whether or not there is one to move: it never moves the body as well.
+const movekey *move_key(SDLKey sym, SDLMod mod)
+{
+    if (mod & KMOD_CTRL)
+        for (const movekey &k : movekeys)
+            if (k.sym == sym)
+                return &k;
+    return nullptr;
+}
+
+// Paused, the chosen part in the frame on show; with Shift, in every frame,
+// playing or paused.
+static void move_chosen(const movekey &k, SDLMod mod, Uint32 now)
+{
+    begin_change();
+    if (mod & KMOD_SHIFT)
+        move_part(chosen_part(), -1, k.dx, k.dy);
+    else if (paused() && frame_on_show() >= 0)
+        move_part(chosen_part(), frame_on_show(), k.dx, k.dy);
+    end_change(now);
+}
+
+// Ctrl+Z undoes (-1), Ctrl+Shift+Z and Ctrl+Y redo (+1), with either Ctrl,
+// Num Lock and Caps Lock let be, as for Ctrl+S; 0 for any other key.
+int history_key(SDLKey sym, SDLMod mod)
+{
+    if (!(mod & KMOD_CTRL) || (mod & (KMOD_ALT | KMOD_META | KMOD_MODE)))
+        return 0;
+    const bool shift = mod & KMOD_SHIFT;
+    if (sym == undo_key)
+        return shift ? +1 : -1;
+    return sym == redo_key && !shift ? +1 : 0;
+}
+
+// Whatever key changes the placement, the change is one step of the undo history.
+static void change_placement(const SDL_keysym &key, Uint32 now)
+{
+    begin_change();
+    if (key.sym == placement_key)
+        load_placement();
+    else
+        tune_nana(key.sym, key.mod);
+    end_change(now);
+    picture_changed();
 }
 
 int zoom_step(SDLKey sym)
@@ -45,17 +101,23 @@ void press_key(const SDL_keysym &key)
     } else if (key.sym == reload_key) {
         reload_figure();
         picture_changed();
-    } else if (key.sym == placement_key) {
-        load_placement();
-        picture_changed();
-    } else if (key.sym == onion_key)
+    } else if (key.sym == placement_key)
+        change_placement(key, now);
+    else if (const int way = history_key(key.sym, key.mod)) {
+        if (way < 0)
+            undo_change(now);
+        else
+            redo_change(now);
+    } else if (key.sym == part_key)
+        choose_part(key.mod & KMOD_SHIFT ? -1 : +1);
+    else if (const movekey *move = move_key(key.sym, key.mod))
+        move_chosen(*move, key.mod, now);
+    else if (key.sym == onion_key)
         toggle_onion();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
-    else if (!play_key(key.sym, now)) {
-        tune_nana(key.sym, key.mod);
-        picture_changed();
-    }
+    else if (!play_key(key.sym, now))
+        change_placement(key, now);
     show_title();  // the title follows at the press
 }
 

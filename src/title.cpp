@@ -1,5 +1,6 @@
 // Title: the window title, which names the frame held, the onion skin and
 // the placement.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -7,8 +8,26 @@
 
 static std::string shown = win_title;  // the title on show; the one at start
 
-// "Tumblix", then the frame held while paused, the onion skin, and the
-// placement when it is not all zero: "Tumblix  frame 3  onion  body +2 -1 ...".
+// The part chosen: paused, with its shift in the frame on show
+// ("  [arm-r -1 +2]"); playing, its name alone ("  [arm-r]").
+static std::string part_text()
+{
+    const int part = chosen_part();
+    if (part < 0)
+        return "";
+    char text[64];
+    const int frame = frame_on_show();
+    if (paused() && frame >= 0) {
+        const shift &s = shifts[size_t(frame)][size_t(part)];
+        snprintf(text, sizeof text, "  [%s %+d %+d]", part_names[size_t(part)], s.dx, s.dy);
+    } else
+        snprintf(text, sizeof text, "  [%s]", part_names[size_t(part)]);
+    return text;
+}
+
+// "Tumblix", then the frame held while paused, the part chosen, the onion
+// skin, and the placement when it is not all zero:
+// "Tumblix  frame 3  [arm-r -1 +2]  onion  body +2 -1 ...".
 void show_title()
 {
     int now[5];
@@ -17,6 +36,7 @@ void show_title()
     std::string title = win_title;
     if (paused() && frame_on_show() >= 0)
         title += "  frame " + std::to_string(frame_on_show());
+    title += part_text();
     if (onion_on())
         title += "  onion";
     if (memcmp(now, zero, sizeof now) != 0) {

@@ -62,6 +62,9 @@ void restart_clock(Uint32 now);  // the next frame one period from now
 // keys.cpp: what each key press does
 void press_key(const SDL_keysym &key);   // export, reload, placement, play, zoom or tune
 bool is_export(SDLKey sym, SDLMod mod);  // Print Screen, or Ctrl+S
+struct movekey;
+const movekey *move_key(SDLKey sym, SDLMod mod);  // Ctrl with an arrow or keypad 4 6 8 2
+int history_key(SDLKey sym, SDLMod mod);  // Ctrl+Z -1 (undo), Ctrl+Shift+Z or Ctrl+Y +1, else 0
 void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
@@ -146,3 +149,16 @@ struct shift {
     int dx, dy;
 };
 extern std::array<std::array<shift, nparts>, 8> shifts;  // shifts[frame][part]
+void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before
+int chosen_part();           // the part chosen, or -1 for none
+// Moves a part's shift by a pixel or so in one frame (0-7) or, with frame -1,
+// in every frame; false, and nothing moved, when no part or past placement_limit.
+bool move_part(int part, int frame, int dx, int dy);
+
+// undo.cpp: the history of changes of the placement (the five offsets and
+// the shifts), each kept as the values that changed
+void begin_change();           // before something that may change the placement
+bool end_change(Uint32 now);   // after it: a step of the history if anything changed
+bool undo_change(Uint32 now);  // false when there is nothing to undo
+bool redo_change(Uint32 now);  // false when there is nothing to redo
+void forget_changes();         // an empty history, as at start

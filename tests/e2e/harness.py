@@ -700,15 +700,21 @@ def save_png_view(path, rows, scale=3):
 
 # ---------------------------------------------------------------- the picture a frame must be
 
-def compose(figure, i, offsets=None, alpha=False):
+# The parts as the program names them (the title, the placement file), in drawing order.
+PART_NAMES = ("legs", "arm-l", "arm-r", "body", "face", "feet")
+
+
+def compose(figure, i, offsets=None, alpha=False, shifts=None):
     """The 128 x 128 picture of frame i: rows of (r, g, b).
 
     figure maps "body" to one image and each of PARTS to a list of eight
     images, an image being rows of (r, g, b) or (r, g, b, a) tuples. The
     ground is magenta; legs, left arm, right arm, body, face and feet are drawn
-    in that order, each centred and shifted by its offsets, clipped to the
-    window; magenta pixels are transparent and alpha plays no part, except
-    with alpha (--alpha), where alpha below 128 is transparent too.
+    in that order, each centred and shifted by its offsets and by its own
+    shift in frame i, clipped to the window; magenta pixels are transparent
+    and alpha plays no part, except with alpha (--alpha), where alpha below
+    128 is transparent too. shifts maps (frame, part name) to (dx, dy); a
+    part it leaves out is not shifted.
     """
     o = dict(ZERO, **(offsets or {}))
     i &= 7
@@ -721,10 +727,11 @@ def compose(figure, i, offsets=None, alpha=False):
         (figure["feet"][i], 0, 0),
     )
     out = [[MAGENTA] * WIN for _ in range(WIN)]
-    for image, dx, dy in layers:
+    for part, (image, dx, dy) in zip(PART_NAMES, layers):
+        sx, sy = (shifts or {}).get((i, part), (0, 0))
         h, w = len(image), len(image[0])
-        x0 = WIN // 2 - int(w / 2) + dx
-        y0 = WIN // 2 - int(h / 2) + dy
+        x0 = WIN // 2 - int(w / 2) + dx + sx
+        y0 = WIN // 2 - int(h / 2) + dy + sy
         for y in range(max(0, -y0), min(h, WIN - y0)):
             row, dest = image[y], out[y0 + y]
             for x in range(max(0, -x0), min(w, WIN - x0)):

@@ -1,0 +1,118 @@
+// Undo: the history of changes of the placement, kept small. Before a change
+// the whole placement is copied once; after it only the values that differ
+// are kept, each as its slot and how much it changed, so a one-pixel move
+// costs 4 bytes and 10000 of them well under a megabyte.
+#include <deque>
+#include <vector>
+
+#include "config.h"
+
+// The placement as numbered slots: the five offsets, then dx and dy of each
+// part in each frame.
+constexpr size_t noffsets = 5;
+constexpr size_t nslots = noffsets + nframes * nparts * 2;
+
+// Four bytes a value: offsets and shifts stay within placement_limit, so a
+// change fits 24 bits.
+struct delta {
+    unsigned slot : 7;
+    unsigned first : 1;  // the first value of its step
+    int change : 24;
+};
+static_assert(nslots <= 128, "a slot must fit 7 bits");
+static_assert(2 * placement_limit < (1 << 23), "a change must fit 24 bits");
+static_assert(sizeof(delta) == 4, "a value of a step takes four bytes");
+
+static std::deque<delta> done;     // steps oldest first, each its values in order
+static std::vector<delta> undone;  // steps undone, the last one undone at the back
+static size_t steps;               // steps in done
+static std::array<int, nslots> before;  // the placement when the change began
+
+static int &slot(size_t k)
+{
+    static int *const offsets[noffsets] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
+    if (k < noffsets)
+        return *offsets[k];
+    k -= noffsets;
+    shift &s = shifts[k / (nparts * 2)][(k / 2) % nparts];
+    return k % 2 ? s.dy : s.dx;
+}
+
+void begin_change()
+{
+    for (size_t k = 0; k < nslots; k++)
+        before[k] = slot(k);
+}
+
+static void drop_oldest()
+{
+    done.pop_front();
+    while (!done.empty() && !done.front().first)
+        done.pop_front();
+    steps--;
+}
+
+// The placement changed as the history has it: shown, and saved in time.
+static void changed(Uint32 now)
+{
+    picture_changed();
+    placement_changed(now);
+}
+
+bool end_change(Uint32 now)
+{
+    bool first = true;
+    for (size_t k = 0; k < nslots; k++) {
+        const int v = slot(k);
+        if (v == before[k])
+            continue;
+        if (first)
+            std::vector<delta>().swap(undone);  // a new change: what was undone is gone
+        done.push_back({unsigned(k), first, v - before[k]});
+        first = false;
+    }
+    if (first)
+        return false;
+    if (++steps > undo_limit)
+        drop_oldest();
+    changed(now);
+    return true;
+}
+
+bool undo_change(Uint32 now)
+{
+    if (done.empty())
+        return false;
+    delta d;
+    do {
+        d = done.back();
+        done.pop_back();
+        slot(d.slot) -= d.change;
+        undone.push_back(d);
+    } while (!d.first);
+    steps--;
+    changed(now);
+    return true;
+}
+
+bool redo_change(Uint32 now)
+{
+    if (undone.empty())
+        return false;
+    do {
+        const delta d = undone.back();
+        undone.pop_back();
+        slot(d.slot) += d.change;
+        done.push_back(d);
+    } while (!undone.empty() && !undone.back().first);
+    steps++;
+    changed(now);
+    return true;
+}
+
+void forget_changes()
+{
+    std::deque<delta>().swap(done);
+    std::vector<delta>().swap(undone);
+    steps = 0;
+}

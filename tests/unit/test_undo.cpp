@@ -1,0 +1,240 @@
+// The undo history of the placement, the moves of a chosen part in one frame
+// or in all, and the keys that choose, move, undo and redo.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config.h"
+
+namespace {
+
+// The placement as a line: each offset and each shift that is not zero,
+// "bgoffx -1  3.legs +1 +0", or "zero".
+std::string placement()
+{
+    const char *names[5] = {"bgoffx", "bgoffy", "armoffy", "faceoffy", "armw"};
+    const int values[5] = {bgoffx, bgoffy, armoffy, faceoffy, armw};
+    std::string s;
+    char text[64];
+    for (int k = 0; k < 5; k++)
+        if (values[k]) {
+            snprintf(text, sizeof text, "%s%s %+d", s.empty() ? "" : "  ", names[k], values[k]);
+            s += text;
+        }
+    for (int i = 0; i < nframes; i++)
+        for (int p = 0; p < nparts; p++)
+            if (shifts[i][p].dx || shifts[i][p].dy) {
+                snprintf(text, sizeof text, "%s%d.%s %+d %+d", s.empty() ? "" : "  ", i,
+                         part_names[p], shifts[i][p].dx, shifts[i][p].dy);
+                s += text;
+            }
+    return s.empty() ? "zero" : s;
+}
+
+void reset()
+{
+    bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
+    shifts = {};
+    forget_changes();
+}
+
+// One thing done to the placement: a tuning key, a move, an undo, a redo, or
+// (as L does) several values set at once.
+enum kind { tune, move, undo, redo, load };
+struct action {
+    kind what;
+    int a = 0, b = 0, c = 0, d = 0;  // tune: key; move: part, frame, dx, dy; load: bgoffx, armw, face dx in frame 2
+};
+
+// Does it as the keys do, between begin_change and end_change; whether the
+// placement changed (for undo and redo, whether there was a step).
+bool apply(const action &x)
+{
+    switch (x.what) {
+    case undo: return undo_change(0);
+    case redo: return redo_change(0);
+    default: break;
+    }
+    begin_change();
+    if (x.what == tune)
+        tune_nana(SDLKey(x.a), KMOD_NONE);
+    else if (x.what == move)
+        move_part(x.a, x.b, x.c, x.d);
+    else {
+        bgoffx = x.a;
+        armw = x.b;
+        shifts[2][part_face].dx = x.c;
+    }
+    return end_change(0);
+}
+
+TEST(undo, HistoryOfMixedChanges)
+{
+    const action kp4{tune, SDLK_KP4}, kp9{tune, SDLK_KP9}, w{tune, SDLK_w}, esc{tune, SDLK_ESCAPE};
+    const action legs3{move, part_legs, 3, 1, 0}, armr_all{move, part_armr, -1, 0, -1};
+    const action none{move, -1, 3, 1, 0};
+    const action l{load, 5, -2, 7}, u{undo}, r{redo};
+    struct {
+        const char *name;
+        std::vector<action> actions;
+        std::vector<bool> did;  // what each action answers
+        const char *want;
+    } cases[] = {
+        {"nothing to undo or redo", {u, r, u}, {false, false, false}, "zero"},
+        {"a key that changes nothing is no step", {esc, u}, {false, false}, "zero"},
+        {"no part chosen is no step", {none, u}, {false, false}, "zero"},
+        {"a tuning key undone", {kp4, kp4, u}, {true, true, true}, "bgoffx -1"},
+        {"a move in one frame undone and redone", {legs3, u, r}, {true, true, true}, "3.legs +1 +0"},
+        {"a move in every frame is one step", {armr_all, kp9, u, u}, {true, true, true, true}, "zero"},
+        {"a move in every frame redone",
+         {armr_all, u, r},
+         {true, true, true},
+         "0.arm-r +0 -1  1.arm-r +0 -1  2.arm-r +0 -1  3.arm-r +0 -1  4.arm-r +0 -1  5.arm-r +0 -1  "
+         "6.arm-r +0 -1  7.arm-r +0 -1"},
+        {"L's placement is one step, back to what was before it",
+         {w, l, u},
+         {true, true, true},
+         "armw -1"},
+        {"L's placement redone whole", {w, l, u, r}, {true, true, true, true}, "bgoffx +5  armw -2  2.face +7 +0"},
+        {"L taking the placement there already is no step", {l, l, u}, {true, false, true}, "zero"},
+        {"undone in reverse order, redone in order",
+         {kp4, legs3, w, u, u, u, r, r},
+         {true, true, true, true, true, true, true, true},
+         "bgoffx -1  3.legs +1 +0"},
+        {"a new change drops the redo",
+         {kp4, legs3, u, kp9, r, u, u, u},
+         {true, true, true, true, false, true, true, false},
+         "zero"},
+        {"redo after undoing everything, then one step back",
+         {legs3, l, u, u, r, r, u},
+         {true, true, true, true, true, true, true},
+         "3.legs +1 +0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        ASSERT_EQ(c.actions.size(), c.did.size());
+        for (size_t n = 0; n < c.actions.size(); n++)
+            EXPECT_EQ(apply(c.actions[n]), c.did[n]) << "action " << n;
+        EXPECT_EQ(placement(), c.want);
+    }
+    reset();
+}
+
+TEST(undo, KeepsTheLastTenThousandSteps)
+{
+    reset();
+    const int n = int(undo_limit) + 5;
+    for (int k = 0; k < n; k++)
+        apply({move, part_face, k % 2 ? -1 : 4, 0, 1});  // frame 4 or every frame, one down
+    int undone = 0;
+    while (undo_change(0))
+        undone++;
+    EXPECT_EQ(undone, int(undo_limit));
+    // The five oldest steps stay done: three in frame 4, two in every frame.
+    EXPECT_EQ(shifts[4][part_face].dy, 5);
+    EXPECT_EQ(shifts[0][part_face].dy, 2);
+    int redone = 0;
+    while (redo_change(0))
+        redone++;
+    EXPECT_EQ(redone, int(undo_limit));
+    EXPECT_EQ(shifts[4][part_face].dy, n);
+    reset();
+}
+
+TEST(undo, MovesStopAtThePlacementLimit)
+{
+    struct {
+        const char *name;
+        int start;      // face dx in frame 5, the one the move is checked in
+        int frame;      // the frame moved, -1 for every frame
+        int dx;
+        bool moves;
+    } cases[] = {
+        {"up to the limit", placement_limit - 1, 5, 1, true},
+        {"not past it", placement_limit, 5, 1, false},
+        {"nor past it the other way", -placement_limit, 5, -1, false},
+        {"back from it", placement_limit, 5, -1, true},
+        {"every frame: refused whole if one frame would pass", placement_limit, -1, 1, false},
+        {"every frame: moves when none would", placement_limit - 1, -1, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        shifts[5][part_face].dx = c.start;
+        EXPECT_EQ(move_part(part_face, c.frame, c.dx, 0), c.moves);
+        EXPECT_EQ(shifts[5][part_face].dx, c.moves ? c.start + c.dx : c.start);
+        EXPECT_EQ(shifts[0][part_face].dx, c.frame < 0 && c.moves ? c.dx : 0);
+    }
+    // The tuning keys stop there too.
+    reset();
+    bgoffx = -placement_limit;
+    tune_nana(SDLK_KP4, KMOD_NONE);
+    EXPECT_EQ(bgoffx, -placement_limit);
+    reset();
+}
+
+TEST(undo, TabChoosesEachPartInDrawingOrder)
+{
+    // From none: Tab gives legs, Shift+Tab feet; then round and round.
+    std::string order;
+    for (int k = 0; k < 8; k++) {
+        choose_part(+1);
+        order += std::string(part_names[size_t(chosen_part())]) + " ";
+    }
+    EXPECT_EQ(order, "legs arm-l arm-r body face feet legs arm-l ");
+    order.clear();
+    for (int k = 0; k < 4; k++) {
+        choose_part(-1);
+        order += std::string(part_names[size_t(chosen_part())]) + " ";
+    }
+    EXPECT_EQ(order, "legs feet face body ");
+}
+
+TEST(undo, CtrlKeysUndoRedoAndMove)
+{
+    struct {
+        SDLKey sym;
+        int mods;
+        int history;  // -1 undo, +1 redo, 0 neither
+        bool move;
+    } cases[] = {
+        {SDLK_z, KMOD_LCTRL, -1, false},
+        {SDLK_z, KMOD_RCTRL, -1, false},
+        {SDLK_z, KMOD_LCTRL | KMOD_NUM, -1, false},
+        {SDLK_z, KMOD_RCTRL | KMOD_CAPS | KMOD_NUM, -1, false},
+        {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, +1, false},
+        {SDLK_z, KMOD_RCTRL | KMOD_RSHIFT | KMOD_CAPS, +1, false},
+        {SDLK_y, KMOD_LCTRL, +1, false},
+        {SDLK_y, KMOD_RCTRL | KMOD_NUM, +1, false},
+        {SDLK_y, KMOD_LCTRL | KMOD_LSHIFT, 0, false},
+        {SDLK_z, KMOD_NONE, 0, false},
+        {SDLK_z, KMOD_CAPS, 0, false},
+        {SDLK_z, KMOD_LSHIFT, 0, false},
+        {SDLK_z, KMOD_LCTRL | KMOD_LALT, 0, false},
+        {SDLK_z, KMOD_LCTRL | KMOD_LMETA, 0, false},
+        {SDLK_LCTRL, KMOD_LCTRL, 0, false},  // Ctrl's own press
+        {SDLK_RCTRL, KMOD_RCTRL, 0, false},
+        {SDLK_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT, 0, false},
+        {SDLK_LEFT, KMOD_LCTRL, 0, true},
+        {SDLK_RIGHT, KMOD_RCTRL | KMOD_NUM, 0, true},
+        {SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT, 0, true},
+        {SDLK_DOWN, KMOD_RCTRL, 0, true},
+        {SDLK_KP4, KMOD_LCTRL | KMOD_NUM, 0, true},
+        {SDLK_KP6, KMOD_LCTRL, 0, true},
+        {SDLK_KP8, KMOD_RCTRL | KMOD_RSHIFT, 0, true},
+        {SDLK_KP2, KMOD_LCTRL | KMOD_CAPS, 0, true},
+        {SDLK_LEFT, KMOD_NONE, 0, false},  // the body, as always
+        {SDLK_KP4, KMOD_LSHIFT, 0, false},
+        {SDLK_KP9, KMOD_LCTRL, 0, false},  // the arms, as always
+        {SDLK_HOME, KMOD_LCTRL, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.sym << " mods " << c.mods);
+        EXPECT_EQ(history_key(c.sym, SDLMod(c.mods)), c.history);
+        EXPECT_EQ(move_key(c.sym, SDLMod(c.mods)) != nullptr, c.move);
+    }
+}
+
+}  // namespace
