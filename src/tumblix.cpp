@@ -80,11 +80,13 @@ static void run_nana()
 
 int main(int argc, char *argv[])
 {
+    guard_streams();
     if (answer_help(argc, argv))
         return 0;
     const char *body = read_options(argc, argv);
     if (!body)
         return 4;
+    body = enter_figure_folder(body);
     if (checkonly)
         return check_nana(body);
     if (start_video() != 0)

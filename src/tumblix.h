@@ -17,6 +17,12 @@ extern bool usealpha;   // --alpha: the images' own transparency becomes magenta
 extern bool checkonly;  // --check: the figure's files checked, no window opened
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
 
+// streams.cpp: standard input, output and error, never left closed
+void guard_streams();  // first of all: /dev/null on any of descriptors 0, 1 and 2 that is closed
+
+// folder.cpp: the figure's own folder, when the working directory has no seq/
+const char *enter_figure_folder(const char *body);  // the body path to load from the folder worked in
+
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key

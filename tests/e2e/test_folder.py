@@ -1,0 +1,136 @@
+"""The figure's own folder: started elsewhere (a file manager starts programs
+in the home folder) with the body image's path, tumblix reads seq/ beside the
+body image and writes every export there, and says so in its first line; a
+working directory with a seq/ of its own wins; --check does the same."""
+import os
+import tempfile
+import unittest
+
+import harness as H
+
+NO_DISPLAY = {"DISPLAY": None, "SDL_VIDEODRIVER": None, "TERM": None}
+# What an export writes, the placement file included.
+WRITTEN = sorted(["out%02d.bmp" % n for n in range(8)] + list(H.HANDOVER) + ["out-placement.txt"])
+
+
+def working_in(folder, body="body.bmp"):
+    return "Working in %s, where %s's seq/ is\n" % (folder, body)
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.root = tmp.name
+        self.home = os.path.join(self.root, "home")   # where the run starts
+        self.hero = os.path.join(self.home, "art", "hero")
+        os.makedirs(self.hero)
+        self.figure = H.fixture_figure()
+        H.write_figure(self.hero, self.figure)
+
+    def play(self, body, started):
+        """Starts the program from home on body under an Xvfb of its own;
+        waits until it has printed started and shown its window."""
+        xvfb = H.Xvfb()
+        self.addCleanup(xvfb.stop)
+        run = H.Tumblix([body], self.home, xvfb.display)
+        self.addCleanup(run.stop)
+        self.assertEqual(run.wait_stderr(started), started)
+        run.find_window()
+        return run
+
+    def export(self, run, said, offsets, folder):
+        """Ctrl+S; waits until the export has printed its lines after said
+        and its last file stands in folder; returns all that was said."""
+        last = os.path.join(folder, "out00.bmp")
+        before = H.file_id(last)
+        run.keys("ctrl+s")
+        said += H.saving_lines(offsets=offsets)
+        self.assertEqual(run.wait_stderr(said), said)
+        H.wait_replaced(last, before)
+        return said
+
+    def assert_exported(self, folder, figure, offsets):
+        for i in range(8):
+            _w, _h, _bpp, _c, _i, pixels = H.read_bmp(os.path.join(folder, "out%02d.bmp" % (7 - i)))
+            self.assertEqual(H.diff(pixels, H.compose(figure, i, offsets)), "", "frame %d" % i)
+        frames = [H.compose(figure, i, offsets) for i in range(8)]
+        self.assertEqual(H.handover_faults(folder, frames), [])
+
+    def test_started_elsewhere_works_beside_the_figure(self):
+        """The body image's path, relative or absolute: the line first, the
+        placement file beside the figure read by L, a reload of a frame
+        there, and every export written beside the figure, none at home."""
+        offsets = dict(H.ZERO, bgoffx=2, armw=-1)
+        for given, folder in (("art/hero/body.bmp", "art/hero"),
+                              (os.path.join(self.hero, "body.bmp"), self.hero)):
+            with self.subTest(given):
+                for name in os.listdir(self.hero):
+                    if name.startswith("out"):
+                        os.remove(os.path.join(self.hero, name))
+                with open(os.path.join(self.hero, "out-placement.txt"), "w") as f:
+                    f.write(H.placement_text(offsets) + "\n")
+                said = working_in(folder) + H.STARTED
+                run = self.play(given, said)
+                run.keys("l")
+                said += "Placement from out-placement.txt: %s\n" % H.placement_text(offsets)
+                self.assertEqual(run.wait_stderr(said), said)
+
+                figure = dict(self.figure, legs=list(self.figure["legs"]))
+                figure["legs"][3] = [[(20, 200, 90)] * 30 for _ in range(12)]
+                H.write_png(os.path.join(self.hero, H.PATTERNS["legs"] % 3), figure["legs"][3])
+                said += H.reloaded(figure, H.PATTERNS["legs"] % 3)
+                self.assertEqual(run.wait_stderr(said), said)
+
+                self.export(run, said, offsets, self.hero)
+                self.assert_exported(self.hero, figure, offsets)
+                self.assertEqual(sorted(os.listdir(self.home)), ["art"])
+                self.assertEqual(sorted(n for n in os.listdir(self.hero) if n.startswith("out")), WRITTEN)
+                run.close()
+                self.assertEqual(run.wait()[0], 0)
+                H.write_png(os.path.join(self.hero, H.PATTERNS["legs"] % 3), self.figure["legs"][3])
+
+    def test_a_working_folder_with_its_own_seq_wins(self):
+        """Home holds a seq/ of its own (another figure's parts): the body
+        image is read from its path, the parts from home, the export goes
+        home, nothing beside the body image; no line about folders."""
+        own = H.fixture_figure()
+        own["legs"] = [[[(90, 30 + i, 200)] * 20 for _ in range(10)] for i in range(8)]
+        H.write_figure(self.home, own)
+        os.remove(os.path.join(self.home, "body.bmp"))
+        used = dict(own, body=self.figure["body"])
+        run = self.play("art/hero/body.bmp", H.warning_lines(used, "art/hero/body.bmp") + H.LOADED)
+        self.export(run, run.stderr, H.ZERO, self.home)
+        self.assert_exported(self.home, used, H.ZERO)
+        self.assertEqual(sorted(os.listdir(self.hero)), ["body.bmp", "seq"])
+
+    def test_check_from_another_folder(self):
+        """--check, no display: (the path given, what home holds, the lines, the status)."""
+        warnings = H.warning_lines(self.figure)
+        summary = "41 files: 0 failed, %d with warnings\n" % warnings.count("\n")
+        no_seq = ("Couldn't load legs\nseq/: no such folder here; run tumblix from the folder "
+                  "that holds seq/\n41 files: 40 failed, 0 with warnings\n")
+        cases = (
+            ("art/hero/body.bmp", working_in("art/hero") + warnings + summary, 1),
+            (os.path.join(self.hero, "body.bmp"), working_in(self.hero) + warnings + summary, 1),
+            ("art/hero//body.bmp", working_in("art/hero/") + warnings + summary, 1),
+            ("art/hero/", "Couldn't load body image art/hero/: a folder, not a file\n"
+             "also seq/: no such folder here; run tumblix from the folder that holds seq/\n"
+             "41 files: 41 failed, 0 with warnings\n", 5),
+            ("art/body.bmp", "Couldn't load body image art/body.bmp: no such file\n"
+             "also seq/: no such folder here; run tumblix from the folder that holds seq/\n"
+             "41 files: 41 failed, 0 with warnings\n", 5),
+        )
+        for given, lines, status in cases:
+            with self.subTest(given):
+                with H.Tumblix(["--check", given], self.home, None, NO_DISPLAY) as run:
+                    self.assertEqual(run.wait(), (status, lines))
+        # A body image beside no seq/: the lines as they were.
+        H.write_bmp(os.path.join(self.home, "art", "body.bmp"), self.figure["body"])
+        with H.Tumblix(["--check", "art/body.bmp"], self.home, None, NO_DISPLAY) as run:
+            self.assertEqual(run.wait(), (2, no_seq))
+        self.assertEqual(sorted(os.listdir(self.home)), ["art"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
