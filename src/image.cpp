@@ -104,6 +104,8 @@ static const char *bad_gif(SDL_RWops *rw)
             if (SDL_RWread(rw, b, 1, 9) != 9)
                 return nullptr;
             const int w = b[4] | b[5] << 8, h = b[6] | b[7] << 8;
+            if (const char *over = over_bound(w, h))
+                return over;
             if (!gif_surface_fits(w, h))
                 return w && h ? "too large" : "damaged image";
             if (b[8] & 0x80)
@@ -179,7 +181,8 @@ static SDL_Surface *read_image(const char *path)
         load_error_text = "not an image";
         return nullptr;
     }
-    if (const char *refused = bad_gif(rw)) {
+    const char *refused = over_declared_bound(rw, ext);
+    if (refused || (refused = bad_gif(rw))) {
         SDL_RWclose(rw);
         load_error_text = refused;
         return nullptr;

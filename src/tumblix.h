@@ -31,6 +31,11 @@ const char *image_warning();  // "" or what the artist should know about the las
 SDL_Surface *keyed_copy(SDL_Surface *image);  // the image itself is left to the caller
 SDL_Surface *new_frame();                     // a window-sized surface to compose into
 
+// bound.cpp: the size an image file declares, bounded before it is decoded
+const char *over_bound(long w, long h);  // null, or why a picture of w x h is refused
+// null, or why the file's header is refused; the file is left at its start
+const char *over_declared_bound(SDL_RWops *rw, const char *ext);
+
 // nana.cpp: the body image and the five sprite sequences
 extern SDL_Surface *bgnd;
 extern sequence legs, face, arml, armr, feet;
