@@ -95,6 +95,9 @@ def bad_crc(data):
     return data[:end] + bytes(b ^ 0xFF for b in data[end:end + 4]) + data[end + 4:]
 
 
+HUGE = "30000 \u00d7 30000 pixels; a side at most 32767"
+
+
 def huge_png():
     """A PNG whose header claims 30000 x 30000 (checksum right), with a few rows."""
     ihdr = struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0)
@@ -214,11 +217,11 @@ CASES = [
      "Couldn't load legs\nseq/leg-5.png: a link that loops\n", None),
     ("symlink loop as the body", "body.bmp", symlink_loop("body.bmp"), 5,
      "Couldn't load body image body.bmp: a link that loops\n", None),
-    # SDL refuses a surface that wide: the frame fails to load, at once.
+    # Refused by its header's word, before it is decoded.
     ("PNG frame claiming 30000 x 30000", "body.bmp", put("seq/foot-3.png", huge_png()), 4,
-     "Couldn't load feet\nseq/foot-3.png: too large\n", None),
+     "Couldn't load feet\nseq/foot-3.png: " + HUGE + "\n", None),
     ("PNG body claiming 30000 x 30000", "body.png", put("body.png", huge_png()), 5,
-     "Couldn't load body image body.png: too large\n", None),
+     "Couldn't load body image body.png: " + HUGE + "\n", None),
     # SDL_image 1.2's GIF reader crashes or hangs on these; a frame is read
     # by content, whatever its name.
     ("GIF frame with an empty picture", "body.bmp", put("seq/arm-l-0.png", gif(0, 1)), 3,
