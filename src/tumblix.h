@@ -125,6 +125,7 @@ void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels a
 bool encode_sheet(const Uint8 *frames, std::vector<Uint8> &png);
 void sheet_data(std::string &json);  // the sheet's frames and timing, as JSON
 bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize);
+const char *preview_note();  // "" or which frames of the last preview were approximated
 
 // watch.cpp: the image files reloaded when they change on disk
 void watch_figure(const char *body);  // before loading: what the files are now

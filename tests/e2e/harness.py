@@ -843,11 +843,12 @@ def _keyed(px):
     return (0, 0, 0, 0) if px == MAGENTA else px + (255,)
 
 
-def handover_faults(directory, frames, names=HANDOVER):
+def handover_faults(directory, frames, names=HANDOVER, approximated=()):
     """What is wrong with the sheet, its data file and the preview (those of
     them in names) in directory, read back by decoders nobody here wrote
     (ImageMagick, Python's json), against frames, the eight pictures in
-    frame order as rows of (r, g, b); [] if nothing."""
+    frame order as rows of (r, g, b); [] if nothing. The preview's frames
+    numbered in approximated are not compared."""
     faults = []
     path = lambda name: os.path.join(directory, name)
     if SHEET in names:
@@ -875,6 +876,8 @@ def handover_faults(directory, frames, names=HANDOVER):
             faults.append("%s: size, loops, frames %s, want %s" % (PREVIEW, size, want))
         got = magick_rgba(path(PREVIEW))
         for i, frame in enumerate(frames):
+            if i in approximated:
+                continue
             pixels = got[i * WIN * WIN * 4:(i + 1) * WIN * WIN * 4]
             for k, px in enumerate(px for row in frame for px in row):
                 seen = tuple(pixels[4 * k:4 * k + 4])

@@ -112,7 +112,7 @@ FAILURES = (
     ("not an image", "seq/foot-1.png", put_bytes(b"just some text\n"), "not an image"),
     ("a GIF the guard refuses", "seq/arm-r-6.png", put_bytes(gif_empty_picture()), "damaged image"),
     ("30000 x 30000", "seq/leg-7.png", put_bytes(huge_png()),
-     "30000 \u00d7 30000 pixels; a side at most 32767"),
+     "30000 \u00d7 30000 pixels; at most 16777216 (4096 \u00d7 4096)"),
     ("16000 x 16000 body", "body.bmp", put_bytes(huge_png(16000)),
      "16000 \u00d7 16000 pixels; at most 16777216 (4096 \u00d7 4096)"),
     ("body not an image", "body.bmp", put_bytes(b"BMnot really"), "damaged image"),

@@ -95,7 +95,7 @@ def bad_crc(data):
     return data[:end] + bytes(b ^ 0xFF for b in data[end:end + 4]) + data[end + 4:]
 
 
-HUGE = "30000 \u00d7 30000 pixels; a side at most 32767"
+HUGE = "30000 \u00d7 30000 pixels; at most 16777216 (4096 \u00d7 4096)"
 
 
 def huge_png():
