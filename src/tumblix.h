@@ -22,6 +22,7 @@ Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
+long partial_pixels(SDL_Surface *image);  // alpha 1 to 254, and not magenta
 
 // image.cpp: image files read into keyed surfaces in the format frames are
 // composed in (the display's, or full colour on a display of under 24 bits)

@@ -173,16 +173,28 @@ def corrupt_crc(part, i):
 SMALL = body_picture(27, 41)
 LARGE = body_picture(300, 200)
 UNIFORM = [[(200, 40, 60)] * 24 for _ in range(32)]
-# Arms 65000 pixels tall, each row telling its place: raised 340 pixels, their
-# top is at -32776, past where an SDL_Rect can put it.
-TALL = [[[(40 + 4 * (y % 50), 90 + 10 * i, 200)] for y in range(65000)] for i in range(8)]
+# Arms as tall as an image may be, each row telling its place, raised 340
+# pixels; and arms 65000 pixels tall, refused unread.
+def tall(h):
+    return [[[(40 + 4 * (y % 50), 90 + 10 * i, 200)] for y in range(h)] for i in range(8)]
+
+
+TALL, TOO_TALL = tall(32767), tall(65000)
 RAISE = ("KP_9", "KP_5") * 340
 
 
-def tall_arms(d):
-    for i in range(8):
-        for part in ("arml", "armr"):
-            H.write_png(os.path.join(d, H.PATTERNS[part] % i), TALL[i])
+def arms(frames):
+    def change(d):
+        for i in range(8):
+            for part in ("arml", "armr"):
+                H.write_png(os.path.join(d, H.PATTERNS[part] % i), frames[i])
+    return change
+
+
+def too_tall_lines():
+    cause = ": 1 \u00d7 65000 pixels; a side at most 32767\n"
+    names = [H.PATTERNS[part] % i for part in ("arml", "armr") for i in range(8)]
+    return "Couldn't load left arm\n" + names[0] + cause + "".join("also " + n + cause for n in names[1:])
 
 
 class Draws:
@@ -261,8 +273,9 @@ CASES = [
     # Cut off on every side.
     ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, STARTS,
      Draws(body=LARGE)),
-    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, STARTS,
+    ("arm frames 32767 pixels tall, raised 340", "body.bmp", arms(TALL), 0, STARTS,
      Draws(keys=RAISE, offsets=dict(armoffy=-340), arml=TALL, armr=TALL)),
+    ("arm frames 65000 pixels tall", "body.bmp", arms(TOO_TALL), 3, too_tall_lines(), None),
 ]
 
 
