@@ -29,6 +29,12 @@ constexpr Uint8 alpha_opaque = 128;
 
 constexpr int nframes = 8;
 
+// An image file whose header declares a larger picture is refused unread:
+// decoding one costs seconds and gigabytes.
+constexpr int image_side_max = 32767;  // pixels, either way
+constexpr int image_square = 4096;
+constexpr long image_pixels_max = long(image_square) * image_square;
+
 constexpr const char *seq_folder = "seq";  // where the patterns below look
 constexpr const char *legs_pattern = "seq/leg-%01d.png";
 constexpr const char *face_pattern = "seq/grenade2-%03d.png";

@@ -84,8 +84,11 @@ void save_handover()
     for (handover &f : files) {
         fprintf(stderr, "Saving %s\n", f.name);
         if (f.written == 0) {
-            if (replace_target(f.p) == 0)
+            if (replace_target(f.p) == 0) {
+                if (&f == &preview && *preview_note())
+                    fprintf(stderr, "%s: %s\n", f.name, preview_note());
                 continue;
+            }
             cause_text(errno, f.why, sizeof f.why);
         }
         fprintf(stderr, "Couldn't save %s\n%s\n", f.name, f.why);

@@ -12,6 +12,7 @@
 
 static const char *load_error_text = "";
 static char load_warning_text[400];
+static long partial_alpha;  // pixels of the last image --alpha rounded
 
 const char *image_error()
 {
@@ -104,6 +105,8 @@ static const char *bad_gif(SDL_RWops *rw)
             if (SDL_RWread(rw, b, 1, 9) != 9)
                 return nullptr;
             const int w = b[4] | b[5] << 8, h = b[6] | b[7] << 8;
+            if (const char *over = over_bound(w, h))
+                return over;
             if (!gif_surface_fits(w, h))
                 return w && h ? "too large" : "damaged image";
             if (b[8] & 0x80)
@@ -179,7 +182,8 @@ static SDL_Surface *read_image(const char *path)
         load_error_text = "not an image";
         return nullptr;
     }
-    if (const char *refused = bad_gif(rw)) {
+    const char *refused = over_declared_bound(rw, ext);
+    if (refused || (refused = bad_gif(rw))) {
         SDL_RWclose(rw);
         load_error_text = refused;
         return nullptr;
@@ -235,7 +239,8 @@ static void add_warning(const char *format, ...)
 // What the artist may not expect from a decoded image: pixels the decoder
 // calls transparent or translucent show at full strength (only magenta is
 // transparent, unless --alpha), near-magenta ones, as an antialiased edge
-// leaves, show as a pink fringe, and a picture larger than the window is cut.
+// leaves, show as a pink fringe, a soft shadow is all or nothing with
+// --alpha, and a picture larger than the window is cut.
 static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
 {
     load_warning_text[0] = '\0';
@@ -252,6 +257,9 @@ static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
     else if (fringe)
         add_warning("%ld near-magenta %s will show as a pink fringe %s", fringe,
                     pixels_word(fringe), why);
+    if (partial_alpha)
+        add_warning("%ld %s of partial alpha will show fully (alpha %d and above) or not at all",
+                    partial_alpha, pixels_word(partial_alpha), alpha_opaque);
     if (image->w > win_w || image->h > win_h)
         add_warning("%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows",
                     image->w, image->h, win_w, win_h);
@@ -262,6 +270,7 @@ static SDL_Surface *key_own_alpha(SDL_Surface *image)
 {
     if (!usealpha || !own_transparency(image))
         return image;
+    partial_alpha = partial_pixels(image);
     SDL_Surface *flat = alpha_keyed(image);
     SDL_FreeSurface(image);
     if (!flat)
@@ -272,6 +281,7 @@ static SDL_Surface *key_own_alpha(SDL_Surface *image)
 SDL_Surface *load_image(const char *path)
 {
     load_warning_text[0] = '\0';
+    partial_alpha = 0;
     SDL_Surface *image = read_image(path);
     if (image)
         image = key_own_alpha(image);

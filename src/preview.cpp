@@ -1,7 +1,9 @@
 // Animated preview: the loop as a GIF, each frame with a palette of its own
-// exact colours and magenta as the transparent one.
+// colours, exact up to 255 and approximated beyond, and magenta as the
+// transparent one.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <gif_lib.h>
 
@@ -22,10 +24,12 @@ static Uint32 packed(const Uint8 *p)
     return Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2];
 }
 
+constexpr Uint32 key = Uint32(key_r) << 16 | Uint32(key_g) << 8 | key_b;
+static char note[128];  // which frames of the last preview were approximated
+
 // The frame's colours besides magenta, sorted, in colours; their count.
 static int frame_colours(const Uint8 *frame, std::vector<Uint32> &colours)
 {
-    const Uint32 key = Uint32(key_r) << 16 | Uint32(key_g) << 8 | key_b;
     colours.clear();
     for (int k = 0; k < win_w * win_h; k++)
         if (packed(frame + 3 * k) != key)
@@ -35,20 +39,93 @@ static int frame_colours(const Uint8 *frame, std::vector<Uint32> &colours)
     return int(colours.size());
 }
 
-// One frame: its control block (delay, disposal, transparent index 0), a
-// local palette of magenta and its colours, and its indices row by row.
-static bool put_frame(GifFileType *gif, const Uint8 *frame, const std::vector<Uint32> &colours)
+// A frame as a GIF holds it: a palette whose entry 0 is magenta, the
+// transparent one, and each pixel's index into it.
+struct indexed {
+    std::vector<GifColorType> palette;
+    std::vector<GifByteType> index;
+};
+
+static GifColorType gif_colour(Uint32 c)
+{
+    return {GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)};
+}
+
+// A frame of at most 255 colours besides magenta, exactly.
+static void exact_frame(const Uint8 *frame, const std::vector<Uint32> &colours, indexed &out)
+{
+    out.palette.assign(1, gif_colour(key));
+    for (Uint32 c : colours)
+        out.palette.push_back(gif_colour(c));
+    out.index.resize(win_w * win_h);
+    for (int k = 0; k < win_w * win_h; k++) {
+        const Uint32 c = packed(frame + 3 * k);
+        const auto at = std::lower_bound(colours.begin(), colours.end(), c);
+        out.index[k] = at != colours.end() && *at == c ? GifByteType(at - colours.begin() + 1) : 0;
+    }
+}
+
+// Each palette entry the mean of the pixels the quantizer gave it, which
+// undoes its rounding to 5 bits a channel; never magenta, which would read
+// back as a hole.
+static void refine_palette(const Uint8 *frame, indexed &out)
+{
+    std::array<std::array<long, 4>, 256> sums{};
+    for (int k = 0; k < win_w * win_h; k++) {
+        std::array<long, 4> &s = sums[out.index[k]];
+        for (int c = 0; c < 3; c++)
+            s[c] += frame[3 * k + c];
+        s[3]++;
+    }
+    for (size_t i = 1; i < out.palette.size(); i++) {
+        const std::array<long, 4> &s = sums[i];
+        if (s[3] == 0)
+            continue;
+        const auto mean = [&s](int c) { return GifByteType((s[c] + s[3] / 2) / s[3]); };
+        const GifColorType c = {mean(0), mean(1), mean(2)};
+        const bool is_key = c.Red == key_r && c.Green == key_g && c.Blue == key_b;
+        out.palette[i] = {c.Red, c.Green, GifByteType(is_key ? key_b - 1 : c.Blue)};
+    }
+}
+
+// A frame of more colours, reduced to 255 by giflib's quantizer; magenta
+// keeps index 0 and no other pixel gets it.
+static bool approximate_frame(const Uint8 *frame, indexed &out)
+{
+    std::vector<GifByteType> r, g, b;
+    for (int k = 0; k < win_w * win_h; k++)
+        if (packed(frame + 3 * k) != key) {
+            r.push_back(frame[3 * k]);
+            g.push_back(frame[3 * k + 1]);
+            b.push_back(frame[3 * k + 2]);
+        }
+    int size = gif_colours;
+    GifColorType map[gif_colours];
+    std::vector<GifByteType> q(r.size());
+    if (GifQuantizeBuffer(unsigned(r.size()), 1, &size, r.data(), g.data(), b.data(), q.data(),
+                          map) != GIF_OK)
+        return false;
+    size = std::clamp(size, 1, gif_colours);
+    out.palette.assign(1, gif_colour(key));
+    out.palette.insert(out.palette.end(), map, map + size);
+    out.index.resize(win_w * win_h);
+    for (int k = 0, n = 0; k < win_w * win_h; k++)
+        out.index[k] = packed(frame + 3 * k) == key ? 0 : GifByteType(std::min(int(q[n++]), size - 1) + 1);
+    refine_palette(frame, out);
+    return true;
+}
+
+// One frame: its control block (delay, disposal, transparent index 0), its
+// local palette, padded to a power of two, and its indices row by row.
+static bool put_frame(GifFileType *gif, const indexed &frame)
 {
     int size = 2;
-    while (size < int(colours.size()) + 1)
+    while (size < int(frame.palette.size()))
         size *= 2;
     ColorMapObject *map = GifMakeMapObject(size, nullptr);
     if (!map)
         return false;
-    map->Colors[0] = {key_r, key_g, key_b};
-    for (size_t c = 0; c < colours.size(); c++)
-        map->Colors[c + 1] = {GifByteType(colours[c] >> 16), GifByteType(colours[c] >> 8),
-                              GifByteType(colours[c])};
+    std::copy(frame.palette.begin(), frame.palette.end(), map->Colors);
     GraphicsControlBlock gcb = {DISPOSE_BACKGROUND, false, gif_delay, 0};
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
@@ -57,11 +134,7 @@ static bool put_frame(GifFileType *gif, const Uint8 *frame, const std::vector<Ui
     GifFreeMapObject(map);
     GifPixelType row[win_w];
     for (int y = 0; ok && y < win_h; y++) {
-        for (int x = 0; x < win_w; x++) {
-            const Uint32 c = packed(frame + 3 * (y * win_w + x));
-            const auto at = std::lower_bound(colours.begin(), colours.end(), c);
-            row[x] = at != colours.end() && *at == c ? GifPixelType(at - colours.begin() + 1) : 0;
-        }
+        std::copy_n(&frame.index[y * win_w], win_w, row);
         ok = EGifPutLine(gif, row, win_w) == GIF_OK;
     }
     return ok;
@@ -78,14 +151,40 @@ static bool put_loop(GifFileType *gif)
            && EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
+const char *preview_note()
+{
+    return note;
+}
+
+// Names the frames approximated, if any.
+static void note_frames(const std::array<bool, nframes> &approximated)
+{
+    std::string names;
+    for (int i = 0; i < nframes; i++)
+        if (approximated[i])
+            names += " " + std::to_string(i);
+    const bool one = std::count(approximated.begin(), approximated.end(), true) == 1;
+    note[0] = '\0';
+    if (!names.empty())
+        snprintf(note, sizeof note, "%s%s %s more than %d colours; %s colours are approximated",
+                 one ? "frame" : "frames", names.c_str(), one ? "has" : "have", gif_colours,
+                 one ? "its" : "their");
+}
+
 bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize)
 {
     gif.clear();
-    std::vector<Uint32> colours[nframes];
+    note[0] = '\0';
+    std::array<indexed, nframes> indexed_frames;
+    std::array<bool, nframes> approximated{};
+    std::vector<Uint32> colours;
     for (int i = 0; i < nframes; i++) {
-        const int n = frame_colours(frames + i * win_w * win_h * 3, colours[i]);
-        if (n > gif_colours) {
-            snprintf(why, whysize, "frame %d has %d colours; a GIF holds %d", i, n, gif_colours);
+        const Uint8 *frame = frames + i * win_w * win_h * 3;
+        approximated[i] = frame_colours(frame, colours) > gif_colours;
+        if (!approximated[i])
+            exact_frame(frame, colours, indexed_frames[i]);
+        else if (!approximate_frame(frame, indexed_frames[i])) {
+            snprintf(why, whysize, "%s", GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM));
             return false;
         }
     }
@@ -98,7 +197,7 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
     EGifSetGifVersion(out, true);
     bool ok = EGifPutScreenDesc(out, win_w, win_h, 8, 0, nullptr) == GIF_OK && put_loop(out);
     for (int i = 0; ok && i < nframes; i++)
-        ok = put_frame(out, frames + i * win_w * win_h * 3, colours[i]);
+        ok = put_frame(out, indexed_frames[i]);
     if (!ok)
         error = out->Error;
     int closing = 0;
@@ -109,6 +208,7 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
     if (!ok) {
         const char *text = GifErrorString(error);
         snprintf(why, whysize, "%s", text ? text : "the GIF could not be made");
-    }
+    } else
+        note_frames(approximated);
     return ok;
 }

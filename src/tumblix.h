@@ -28,6 +28,7 @@ Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
+long partial_pixels(SDL_Surface *image);  // alpha 1 to 254, and not magenta
 
 // image.cpp: image files read into keyed surfaces in the format frames are
 // composed in (the display's, or full colour on a display of under 24 bits)
@@ -36,6 +37,11 @@ const char *image_error();
 const char *image_warning();  // "" or what the artist should know about the last image loaded
 SDL_Surface *keyed_copy(SDL_Surface *image);  // the image itself is left to the caller
 SDL_Surface *new_frame();                     // a window-sized surface to compose into
+
+// bound.cpp: the size an image file declares, bounded before it is decoded
+const char *over_bound(long w, long h);  // null, or why a picture of w x h is refused
+// null, or why the file's header is refused; the file is left at its start
+const char *over_declared_bound(SDL_RWops *rw, const char *ext);
 
 // nana.cpp: the body image and the five sprite sequences
 extern SDL_Surface *bgnd;
@@ -129,6 +135,7 @@ void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels a
 bool encode_sheet(const Uint8 *frames, std::vector<Uint8> &png);
 void sheet_data(std::string &json);  // the sheet's frames and timing, as JSON
 bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize);
+const char *preview_note();  // "" or which frames of the last preview were approximated
 
 // watch.cpp: the image files reloaded when they change on disk
 void watch_figure(const char *body);  // before loading: what the files are now

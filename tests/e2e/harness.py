@@ -749,12 +749,14 @@ def image_warning(image, alpha=False):
     """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
     before the Loaded line: pixels with alpha below 255 show at full strength
     (with --alpha, alpha below 128 is magenta and no such warning is given),
-    near-magenta ones as a pink fringe, and a picture larger than the window
-    only in part; exact magenta is transparent. "" if nothing."""
-    translucent = fringe = 0
+    near-magenta ones as a pink fringe, with --alpha pixels of alpha 1 to 254
+    fully or not at all, and a picture larger than the window only in part;
+    exact magenta is transparent. "" if nothing."""
+    translucent = fringe = partial = 0
     for row in image:
         for px in row:
             a = px[3] if len(px) == 4 else 255
+            partial += alpha and 0 < a < 255 and px[:3] != MAGENTA
             if px[:3] == MAGENTA or (alpha and a < 128):
                 continue
             translucent += not alpha and a < 255
@@ -769,6 +771,9 @@ def image_warning(image, alpha=False):
         said.append("%s %s; or run with --alpha" % (alpha_words, ONLY_MAGENTA))
     elif fringe:
         said.append("%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA))
+    if partial:
+        said.append("%s of partial alpha will show fully (alpha 128 and above) or not at all"
+                    % _pixels(partial))
     h, w = len(image), len(image[0])
     if w > WIN or h > WIN:
         said.append(oversized(w, h))
@@ -850,11 +855,12 @@ def _keyed(px):
     return (0, 0, 0, 0) if px == MAGENTA else px + (255,)
 
 
-def handover_faults(directory, frames, names=HANDOVER):
+def handover_faults(directory, frames, names=HANDOVER, approximated=()):
     """What is wrong with the sheet, its data file and the preview (those of
     them in names) in directory, read back by decoders nobody here wrote
     (ImageMagick, Python's json), against frames, the eight pictures in
-    frame order as rows of (r, g, b); [] if nothing."""
+    frame order as rows of (r, g, b); [] if nothing. The preview's frames
+    numbered in approximated are not compared."""
     faults = []
     path = lambda name: os.path.join(directory, name)
     if SHEET in names:
@@ -882,6 +888,8 @@ def handover_faults(directory, frames, names=HANDOVER):
             faults.append("%s: size, loops, frames %s, want %s" % (PREVIEW, size, want))
         got = magick_rgba(path(PREVIEW))
         for i, frame in enumerate(frames):
+            if i in approximated:
+                continue
             pixels = got[i * WIN * WIN * 4:(i + 1) * WIN * WIN * 4]
             for k, px in enumerate(px for row in frame for px in row):
                 seen = tuple(pixels[4 * k:4 * k + 4])

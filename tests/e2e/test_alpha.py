@@ -32,9 +32,10 @@ class Alpha(unittest.TestCase):
     def test_every_kind_exported_pixel_exact(self):
         """Alpha channels of 8 and 16 bits, grey and alpha, palettes with one
         and with several transparent entries, a tRNS colour, a GIF's
-        transparent colour: alpha 127 is magenta, 128 full colour. No alpha
-        warning; the near-magenta and size warnings stay. The option may
-        follow the body path, and reloads follow the same rule."""
+        transparent colour: alpha 127 is magenta, 128 full colour. No "alpha
+        below 255" warning, but one for partial alpha where there is some;
+        the near-magenta and size warnings stay. The option may follow the
+        body path, and reloads follow the same rule."""
         figure = H.transparency_figure()
         want = H.warning_lines(figure, alpha=True)
         self.assertNotIn("alpha below", want)
@@ -54,7 +55,9 @@ class Alpha(unittest.TestCase):
                 path = os.path.join(d, "seq/grenade2-003.png")
                 H.TRANSPARENCY_KINDS[0][1](path + ".new", face)
                 os.rename(path + ".new", path)
-                expected += "Reloaded seq/grenade2-003.png\n"
+                expected += "Reloaded seq/grenade2-003.png\n" + "".join(
+                    line for line in H.warning_lines(figure, alpha=True).splitlines(True)
+                    if line.startswith("seq/grenade2-003.png: "))
                 self.assertEqual(run.wait_lines(expected), expected)
                 export(run, d)
                 self.assert_frames(d, figure)
@@ -63,6 +66,38 @@ class Alpha(unittest.TestCase):
                 self.assertEqual(run.wait_lines(expected), expected)
                 run.close()
                 self.assertEqual(run.wait(), (0, expected))
+
+    def test_partial_alpha_is_said_once_per_file(self):
+        """With --alpha, pixels of alpha 1 to 254 are all or nothing: one
+        line per file counts them. Magenta pixels, whatever their alpha, and
+        alpha 0 and 255 count for nothing; without --alpha the usual line."""
+        shadow = (40, 40, 40, 89)   # a 35 % shadow
+        line = lambda n: "seq/arm-r-2.png: %s of partial alpha will show fully (alpha 128 and above) or not at all\n" % n
+        # (case, the frame's pixels, --alpha, its line)
+        cases = [
+            ("a shadow under opaque pixels", [[shadow] * 12, [(200, 30, 30, 255)] * 12] * 4 + [[shadow] * 12] * 4,
+             True, line("96 pixels")),
+            ("every partial alpha", [[(10, 200, 10, a) for a in range(k, k + 127)] for k in (1, 128)],
+             True, line("254 pixels")),
+            ("one pixel", [[(10, 200, 10, 255), (10, 200, 10, 1), (10, 200, 10, 0)]], True, line("1 pixel")),
+            ("magenta of any alpha, opaque and clear pixels", [[H.MAGENTA + (a,) for a in (1, 89, 254)]
+                                                               + [(10, 200, 10, 255), (10, 200, 10, 0)]],
+             True, ""),
+            ("without --alpha", [[shadow] * 3], False,
+             "seq/arm-r-2.png: 3 pixels with alpha below 255 will show at full strength %s; "
+             "or run with --alpha\n" % H.ONLY_MAGENTA),
+        ]
+        figure = H.fixture_figure()
+        for name, pixels, alpha, want in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                figure["armr"][2] = pixels
+                H.write_figure(d, figure)
+                got = subprocess.run([H.binary(), "--check", "body.bmp"] + ["--alpha"] * alpha, cwd=d,
+                                     env=H.program_env(None), capture_output=True, text=True,
+                                     timeout=H.DEFAULT_TIMEOUT)
+                said = [l + "\n" for l in got.stderr.splitlines() if l.startswith("seq/arm-r-2.png")]
+                self.assertEqual("".join(said), want)
+                self.assertEqual(got.stderr, H.warning_lines(figure, alpha=alpha) + got.stderr.splitlines(True)[-1])
 
     def test_example_saved_with_alpha_exports_as_the_original(self):
         """The example figure with every magenta pixel made transparent black

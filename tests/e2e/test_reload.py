@@ -81,12 +81,12 @@ def gif_empty_picture():
             + b"\x02\x1e\x28\xff\x00\xff\x21\xac\xbd\xd0\x29\x00\x3b")
 
 
-def huge_png():
-    """A PNG whose header claims 30000 x 30000, with a few rows."""
+def huge_png(side=30000):
+    """A PNG whose header claims side x side, with a few rows."""
     chunk = lambda kind, d: (struct.pack(">I", len(d)) + kind + d
                              + struct.pack(">I", zlib.crc32(kind + d)))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(b"\0" * (1 + 30000 * 3) * 4)) + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"\0" * (1 + side * 3) * 4)) + chunk(b"IEND", b""))
 
 
 def put_folder(path):
@@ -111,7 +111,10 @@ FAILURES = (
     ("a folder", "seq/grenade2-003.png", put_folder, "a folder, not a file"),
     ("not an image", "seq/foot-1.png", put_bytes(b"just some text\n"), "not an image"),
     ("a GIF the guard refuses", "seq/arm-r-6.png", put_bytes(gif_empty_picture()), "damaged image"),
-    ("30000 x 30000", "seq/leg-7.png", put_bytes(huge_png()), "too large"),
+    ("30000 x 30000", "seq/leg-7.png", put_bytes(huge_png()),
+     "30000 \u00d7 30000 pixels; at most 16777216 (4096 \u00d7 4096)"),
+    ("16000 x 16000 body", "body.bmp", put_bytes(huge_png(16000)),
+     "16000 \u00d7 16000 pixels; at most 16777216 (4096 \u00d7 4096)"),
     ("body not an image", "body.bmp", put_bytes(b"BMnot really"), "damaged image"),
 )
 

@@ -95,6 +95,9 @@ def bad_crc(data):
     return data[:end] + bytes(b ^ 0xFF for b in data[end:end + 4]) + data[end + 4:]
 
 
+HUGE = "30000 \u00d7 30000 pixels; at most 16777216 (4096 \u00d7 4096)"
+
+
 def huge_png():
     """A PNG whose header claims 30000 x 30000 (checksum right), with a few rows."""
     ihdr = struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0)
@@ -170,16 +173,28 @@ def corrupt_crc(part, i):
 SMALL = body_picture(27, 41)
 LARGE = body_picture(300, 200)
 UNIFORM = [[(200, 40, 60)] * 24 for _ in range(32)]
-# Arms 65000 pixels tall, each row telling its place: raised 340 pixels, their
-# top is at -32776, past where an SDL_Rect can put it.
-TALL = [[[(40 + 4 * (y % 50), 90 + 10 * i, 200)] for y in range(65000)] for i in range(8)]
+# Arms as tall as an image may be, each row telling its place, raised 340
+# pixels; and arms 65000 pixels tall, refused unread.
+def tall(h):
+    return [[[(40 + 4 * (y % 50), 90 + 10 * i, 200)] for y in range(h)] for i in range(8)]
+
+
+TALL, TOO_TALL = tall(32767), tall(65000)
 RAISE = ("KP_9", "KP_5") * 340
 
 
-def tall_arms(d):
-    for i in range(8):
-        for part in ("arml", "armr"):
-            H.write_png(os.path.join(d, H.PATTERNS[part] % i), TALL[i])
+def arms(frames):
+    def change(d):
+        for i in range(8):
+            for part in ("arml", "armr"):
+                H.write_png(os.path.join(d, H.PATTERNS[part] % i), frames[i])
+    return change
+
+
+def too_tall_lines():
+    cause = ": 1 \u00d7 65000 pixels; a side at most 32767\n"
+    names = [H.PATTERNS[part] % i for part in ("arml", "armr") for i in range(8)]
+    return "Couldn't load left arm\n" + names[0] + cause + "".join("also " + n + cause for n in names[1:])
 
 
 class Draws:
@@ -214,11 +229,11 @@ CASES = [
      "Couldn't load legs\nseq/leg-5.png: a link that loops\n", None),
     ("symlink loop as the body", "body.bmp", symlink_loop("body.bmp"), 5,
      "Couldn't load body image body.bmp: a link that loops\n", None),
-    # SDL refuses a surface that wide: the frame fails to load, at once.
+    # Refused by its header's word, before it is decoded.
     ("PNG frame claiming 30000 x 30000", "body.bmp", put("seq/foot-3.png", huge_png()), 4,
-     "Couldn't load feet\nseq/foot-3.png: too large\n", None),
+     "Couldn't load feet\nseq/foot-3.png: " + HUGE + "\n", None),
     ("PNG body claiming 30000 x 30000", "body.png", put("body.png", huge_png()), 5,
-     "Couldn't load body image body.png: too large\n", None),
+     "Couldn't load body image body.png: " + HUGE + "\n", None),
     # SDL_image 1.2's GIF reader crashes or hangs on these; a frame is read
     # by content, whatever its name.
     ("GIF frame with an empty picture", "body.bmp", put("seq/arm-l-0.png", gif(0, 1)), 3,
@@ -258,8 +273,9 @@ CASES = [
     # Cut off on every side.
     ("body larger than the window", "body.png", put("body.png", H.png_bytes(LARGE)), 0, STARTS,
      Draws(body=LARGE)),
-    ("arm frames 65000 pixels tall, raised 340", "body.bmp", tall_arms, 0, STARTS,
+    ("arm frames 32767 pixels tall, raised 340", "body.bmp", arms(TALL), 0, STARTS,
      Draws(keys=RAISE, offsets=dict(armoffy=-340), arml=TALL, armr=TALL)),
+    ("arm frames 65000 pixels tall", "body.bmp", arms(TOO_TALL), 3, too_tall_lines(), None),
 ]
 
 

@@ -1,5 +1,6 @@
 // Frame composer: where every layer lands, in which order, and what clips or stays transparent.
 #include <climits>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -262,6 +263,32 @@ TEST_F(composer, OnionGroundIsTheFrameBeforeFadedTowardMagenta)
                 ASSERT_EQ(pixel_at(ground, x, y), want) << "at (" << x << "," << y << ")";
             }
     }
+    toggle_onion();
+    free_onion();
+}
+
+// The onion fade rounded to nearest on colours where rounding matters: the
+// frame before shows every value of red and blue, and many of green.
+TEST_F(composer, OnionFadeRoundsEveryValue)
+{
+    build(true);
+    SDL_Surface *ramp = display_surface(128, 128, magenta);
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++)  // never magenta: at (127, 127) green is 246
+            fill(ramp, x, y, 1, 1, {Uint8(2 * x + (y & 1)), Uint8((7 * x + 3 * y) & 255), Uint8(2 * y + (x & 1))});
+    SDL_FreeSurface(legs[2]);
+    legs[2] = keyed(ramp);
+    toggle_onion();
+    blit_nana(screen, 2);
+    SDL_Surface *ground = onion_ground(3);
+    ASSERT_NE(ground, nullptr);
+    auto fade = [](double key, double c) { return Uint8(std::lround(key + (c - key) * 64 / 255)); };
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            const rgb b = pixel_at(screen, x, y);
+            const rgb want{fade(255, b.r), fade(0, b.g), fade(255, b.b)};
+            ASSERT_EQ(pixel_at(ground, x, y), want) << "at (" << x << "," << y << ") over " << b;
+        }
     toggle_onion();
     free_onion();
 }

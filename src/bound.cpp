@@ -1,0 +1,299 @@
+// Bound: the size an image file's header declares, read before any pixel is
+// decoded, so that a small file claiming a huge picture costs neither time
+// nor memory.
+#include <cstdio>
+#include <cstring>
+
+#include <SDL/SDL_image.h>
+
+#include "config.h"
+
+static char refusal[96];
+
+// What a size beyond the bound is refused with; null if w x h is within it.
+const char *over_bound(long w, long h)
+{
+    if (w > image_side_max || h > image_side_max)
+        snprintf(refusal, sizeof refusal, "%ld \u00d7 %ld pixels; a side at most %d", w, h,
+                 image_side_max);
+    else if (w * h > image_pixels_max)
+        snprintf(refusal, sizeof refusal, "%ld \u00d7 %ld pixels; at most %ld (%d \u00d7 %d)", w,
+                 h, image_pixels_max, image_square, image_square);
+    else
+        return nullptr;
+    return refusal;
+}
+
+// A declared size; w and h stay -1 where the header says nothing. Sides of
+// 0 or less are the reader's to refuse.
+struct declared {
+    long w = -1, h = -1;
+};
+
+static bool read_at(SDL_RWops *rw, long at, Uint8 *buf, int n)
+{
+    return SDL_RWseek(rw, at, RW_SEEK_SET) == at && SDL_RWread(rw, buf, 1, n) == n;
+}
+
+static long le16(const Uint8 *p)
+{
+    return p[0] | p[1] << 8;
+}
+
+static long be16(const Uint8 *p)
+{
+    return p[0] << 8 | p[1];
+}
+
+static long le32(const Uint8 *p)
+{
+    return long(p[0]) | long(p[1]) << 8 | long(p[2]) << 16 | long(p[3]) << 24;
+}
+
+static long be32(const Uint8 *p)
+{
+    return long(p[0]) << 24 | long(p[1]) << 16 | long(p[2]) << 8 | long(p[3]);
+}
+
+// PNG: the IHDR chunk, first in the file.
+static declared png_size(SDL_RWops *rw)
+{
+    Uint8 b[8];
+    declared d;
+    if (read_at(rw, 16, b, 8)) {
+        d.w = be32(b);
+        d.h = be32(b + 4);
+    }
+    return d;
+}
+
+// BMP: an OS/2 core header holds 16-bit sides, the others signed 32-bit ones,
+// a negative height meaning rows from the top.
+static declared bmp_size(SDL_RWops *rw)
+{
+    Uint8 b[12];
+    declared d;
+    if (!read_at(rw, 14, b, 12))
+        return d;
+    if (le32(b) == 12) {
+        d.w = le16(b + 4);
+        d.h = le16(b + 6);
+    } else {
+        d.w = Sint32(Uint32(le32(b + 4)));
+        d.h = Sint32(Uint32(le32(b + 8)));
+        d.w = d.w < 0 ? -d.w : d.w;
+        d.h = d.h < 0 ? -d.h : d.h;
+    }
+    return d;
+}
+
+// GIF: the logical screen (the pictures in it are bounded where the GIF is
+// walked for the reader's sake, in image.cpp).
+static declared gif_size(SDL_RWops *rw)
+{
+    Uint8 b[4];
+    declared d;
+    if (read_at(rw, 6, b, 4)) {
+        d.w = le16(b);
+        d.h = le16(b + 2);
+    }
+    return d;
+}
+
+static bool is_sof(Uint8 m)
+{
+    return m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
+}
+
+// JPEG: the first start-of-frame marker, after the segments before it.
+static declared jpeg_size(SDL_RWops *rw)
+{
+    declared d;
+    long at = 2;
+    Uint8 b[9];
+    while (read_at(rw, at, b, 2)) {
+        if (b[0] != 0xff)
+            return d;
+        if (b[1] == 0xff) {  // a fill byte
+            at += 1;
+            continue;
+        }
+        if (b[1] == 0x01 || (b[1] >= 0xd0 && b[1] <= 0xd8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (b[1] == 0xd9 || b[1] == 0xda || !read_at(rw, at + 2, b + 2, 7))
+            return d;  // the picture's data, or its end, before any frame
+        if (is_sof(b[1])) {
+            d.h = be16(b + 5);
+            d.w = be16(b + 7);
+            return d;
+        }
+        at += 2 + be16(b + 2);
+    }
+    return d;
+}
+
+// TGA: an 18-byte header.
+static declared tga_size(SDL_RWops *rw)
+{
+    Uint8 b[4];
+    declared d;
+    if (read_at(rw, 12, b, 4)) {
+        d.w = le16(b);
+        d.h = le16(b + 2);
+    }
+    return d;
+}
+
+// PCX: the window's corners, signed, as the reader takes them; a window
+// turned inside out is the reader's to refuse.
+static declared pcx_size(SDL_RWops *rw)
+{
+    Uint8 b[8];
+    declared d;
+    if (read_at(rw, 4, b, 8)) {
+        d.w = Sint16(Uint16(le16(b + 4))) - Sint16(Uint16(le16(b))) + 1;
+        d.h = Sint16(Uint16(le16(b + 6))) - Sint16(Uint16(le16(b + 2))) + 1;
+    }
+    return d;
+}
+
+// A decimal number in a text header, after blanks and, if comment is given,
+// comments from that character to the end of the line; -1 if none. Large
+// numbers stop growing past what any bound needs.
+static long text_number(SDL_RWops *rw, char comment)
+{
+    char c = 0;
+    bool in_comment = false;
+    while (SDL_RWread(rw, &c, 1, 1) == 1) {
+        if (in_comment) {
+            in_comment = c != '\n' && c != '\r';
+            continue;
+        }
+        if (comment && c == comment)
+            in_comment = true;
+        else if (c >= '0' && c <= '9')
+            break;
+        else if (!strchr(" \t\r\n\v\f", c))
+            return -1;
+    }
+    if (c < '0' || c > '9')
+        return -1;
+    long n = 0;
+    do {
+        if (n < 1000000000L)
+            n = n * 10 + (c - '0');
+    } while (SDL_RWread(rw, &c, 1, 1) == 1 && c >= '0' && c <= '9');
+    return n;
+}
+
+// PNM (P1 to P6): width and height after the magic, with comments.
+static declared pnm_size(SDL_RWops *rw)
+{
+    declared d;
+    if (SDL_RWseek(rw, 2, RW_SEEK_SET) == 2) {
+        d.w = text_number(rw, '#');
+        d.h = d.w < 0 ? -1 : text_number(rw, '#');
+    }
+    return d;
+}
+
+// XPM: the values line, the first string after the "/* XPM */" comment.
+static declared xpm_size(SDL_RWops *rw)
+{
+    declared d;
+    char c;
+    if (SDL_RWseek(rw, 9, RW_SEEK_SET) != 9)
+        return d;
+    while (SDL_RWread(rw, &c, 1, 1) == 1)
+        if (c == '"') {
+            d.w = text_number(rw, 0);
+            d.h = d.w < 0 ? -1 : text_number(rw, 0);
+            break;
+        }
+    return d;
+}
+
+// IFF ILBM or PBM: the BMHD chunk, among the chunks of the FORM.
+static declared lbm_size(SDL_RWops *rw)
+{
+    declared d;
+    Uint8 b[12];
+    for (long at = 12; read_at(rw, at, b, 12); at += 8 + ((be32(b + 4) + 1) & ~1L)) {
+        if (memcmp(b, "BMHD", 4) == 0) {
+            d.w = be16(b + 8);
+            d.h = be16(b + 10);
+            return d;
+        }
+        if (memcmp(b, "BODY", 4) == 0)
+            return d;
+    }
+    return d;
+}
+
+// TIFF: the width and length tags of the first directory.
+static declared tiff_size(SDL_RWops *rw)
+{
+    declared d;
+    Uint8 b[12];
+    if (!read_at(rw, 0, b, 8))
+        return d;
+    const bool le = b[0] == 'I';
+    auto u16 = [le](const Uint8 *p) { return le ? le16(p) : be16(p); };
+    auto u32 = [le](const Uint8 *p) { return le ? le32(p) : be32(p); };
+    const long dir = u32(b + 4);
+    if (!read_at(rw, dir, b, 2))
+        return d;
+    const long entries = u16(b);
+    for (long k = 0; k < entries && read_at(rw, dir + 2 + 12 * k, b, 12); k++) {
+        const long tag = u16(b), type = u16(b + 2);
+        const long value = type == 3 ? u16(b + 8) : u32(b + 8);
+        if (tag == 256)
+            d.w = value;
+        else if (tag == 257)
+            d.h = value;
+    }
+    return d;
+}
+
+// XCF: the canvas, after the 14-byte signature.
+static declared xcf_size(SDL_RWops *rw)
+{
+    Uint8 b[8];
+    declared d;
+    if (read_at(rw, 14, b, 8)) {
+        d.w = be32(b);
+        d.h = be32(b + 4);
+    }
+    return d;
+}
+
+// The size the header declares, for the format SDL_image will read the file
+// as: TGA by its name, the others by their signature, in SDL_image's order.
+static declared declared_size(SDL_RWops *rw, const char *ext)
+{
+    if (ext && strcasecmp(ext, "tga") == 0)
+        return tga_size(rw);
+    struct reader {
+        int (*is)(SDL_RWops *);
+        declared (*size)(SDL_RWops *);
+    };
+    static const reader readers[] = {
+        {IMG_isBMP, bmp_size}, {IMG_isGIF, gif_size}, {IMG_isJPG, jpeg_size},
+        {IMG_isLBM, lbm_size}, {IMG_isPCX, pcx_size}, {IMG_isPNG, png_size},
+        {IMG_isPNM, pnm_size}, {IMG_isTIF, tiff_size}, {IMG_isXCF, xcf_size},
+        {IMG_isXPM, xpm_size},
+    };
+    for (const reader &r : readers)
+        if (r.is(rw))
+            return r.size(rw);
+    return declared{};
+}
+
+const char *over_declared_bound(SDL_RWops *rw, const char *ext)
+{
+    const declared d = declared_size(rw, ext);
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
+    return d.w <= 0 || d.h <= 0 ? nullptr : over_bound(d.w, d.h);
+}
