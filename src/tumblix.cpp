@@ -7,7 +7,7 @@
 static int start_nana(const char *body)
 {
     if (open_view() != 0) {
-        fprintf(stderr, "Couldn't open the window: %s\n", view_error());
+        tell("Couldn't open the window: %s\n", view_error());
         return 1;
     }
     watch_figure(body);
@@ -16,6 +16,8 @@ static int start_nana(const char *body)
         return status;
     fputs(figure_warnings(), stderr);
     fprintf(stderr, "Loaded nanananananana!\n");
+    post_warnings(figure_warnings(), SDL_GetTicks());
+    show_title();
     return 0;
 }
 
@@ -70,6 +72,8 @@ static void run_nana()
         const Uint32 now = SDL_GetTicks();
         if (check_figure(now))
             picture_changed();
+        if (follow_messages(now))
+            show_title();
         settle_view(now);
         if (paused())
             hold_frame(seq);
@@ -92,6 +96,8 @@ int main(int argc, char *argv[])
     const int status = start_nana(body);
     if (status != 0) {
         unwatch_figure();
+        if (desktop)
+            show_notice();
         close_view();
         SDL_Quit();
         return status;
