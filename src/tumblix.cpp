@@ -82,13 +82,24 @@ static void run_nana()
     }
 }
 
+// A wrong command line ends the run before SDL starts; with --desktop (a menu
+// that gave no file, say) it is shown too, if a display can be had.
+static int refuse_options()
+{
+    if (desktop && start_video(false) == 0) {
+        show_notice();
+        SDL_Quit();
+    }
+    return 4;
+}
+
 int main(int argc, char *argv[])
 {
     if (answer_help(argc, argv))
         return 0;
     const char *body = read_options(argc, argv);
     if (!body)
-        return 4;
+        return refuse_options();
     if (checkonly)
         return check_nana(body);
     if (start_video() != 0)

@@ -69,7 +69,7 @@ bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cp
 void keys_after_resize();
 
 // video.cpp: SDL's video, started on a display the user sees
-int start_video();  // 0, or -1 after saying why not
+int start_video(bool say_why = true);  // 0, or -1 after saying why not (if it should)
 
 // view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
 int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
