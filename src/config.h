@@ -118,6 +118,7 @@ constexpr int notice_w = 560;
 constexpr int notice_max_h = 440;  // rows beyond end in a "…" row
 constexpr int notice_blank_h = 120;  // with no font to write in: the title alone
 constexpr int notice_margin = 12;
+constexpr int notice_indent = 24;  // of a line's rows after its first
 constexpr SDL_Color notice_paper = {250, 250, 246, 0};
 constexpr SDL_Color notice_ink = {20, 20, 20, 0};
 

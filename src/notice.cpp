@@ -96,30 +96,37 @@ std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int 
     return rows;
 }
 
-// Each line told, wrapped to the window; those that do not fit end in a "…" row.
-static std::vector<std::string> notice_rows(TTF_Font *font)
+struct row {
+    std::string text;
+    int x;  // a line's own rows are indented after its first, so each line stands out
+};
+
+// Each line told, wrapped to the window; rows that do not fit end in a "…" row.
+static std::vector<row> notice_rows(TTF_Font *font)
 {
-    std::vector<std::string> rows;
+    std::vector<row> rows;
     if (!font)
         return rows;
-    for (const std::string &line : told_lines())
-        for (const std::string &row : wrap_line(font, line, notice_w - 2 * notice_margin))
-            rows.push_back(row);
+    for (const std::string &line : told_lines()) {
+        const std::vector<std::string> wrapped = wrap_line(font, line, notice_w - 2 * notice_margin - notice_indent);
+        for (size_t k = 0; k < wrapped.size(); k++)
+            rows.push_back({wrapped[k], notice_margin + (k ? notice_indent : 0)});
+    }
     const int fit = (notice_max_h - 2 * notice_margin) / TTF_FontLineSkip(font);
     if (int(rows.size()) > fit) {
         rows.resize(size_t(std::max(fit - 1, 0)));
-        rows.push_back("\u2026");
+        rows.push_back({"\u2026", notice_margin});
     }
     return rows;
 }
 
-static void draw_rows(SDL_Surface *screen, TTF_Font *font, const std::vector<std::string> &rows)
+static void draw_rows(SDL_Surface *screen, TTF_Font *font, const std::vector<row> &rows)
 {
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, notice_paper.r, notice_paper.g, notice_paper.b));
     int y = notice_margin;
-    for (const std::string &row : rows) {
-        SDL_Surface *text = row.empty() ? nullptr : TTF_RenderUTF8_Shaded(font, row.c_str(), notice_ink, notice_paper);
-        SDL_Rect at = {Sint16(notice_margin), Sint16(y), 0, 0};
+    for (const row &r : rows) {
+        SDL_Surface *text = r.text.empty() ? nullptr : TTF_RenderUTF8_Shaded(font, r.text.c_str(), notice_ink, notice_paper);
+        SDL_Rect at = {Sint16(r.x), Sint16(y), 0, 0};
         if (text)
             SDL_BlitSurface(text, nullptr, screen, &at);
         SDL_FreeSurface(text);
@@ -150,7 +157,7 @@ void show_notice()
 {
     const bool text = TTF_Init() == 0;
     TTF_Font *font = text ? open_font() : nullptr;
-    const std::vector<std::string> rows = notice_rows(font);
+    const std::vector<row> rows = notice_rows(font);
     const int h = font ? int(rows.size()) * TTF_FontLineSkip(font) + 2 * notice_margin : notice_blank_h;
     drop_keys();
     SDL_Surface *screen = SDL_SetVideoMode(notice_w, std::max(h, notice_blank_h), win_bpp, SDL_ANYFORMAT);
