@@ -6,7 +6,7 @@
 #include "config.h"
 
 static const char help_text[] =
-    "Usage: tumblix BODY-IMAGE [--alpha]           play, tune and export the figure\n"
+    "Usage: tumblix BODY-IMAGE [--alpha] [--desktop]  play, tune and export the figure\n"
     "       tumblix --check BODY-IMAGE [--alpha]   check the figure's 41 files\n"
     "       tumblix --help | -h                    this text\n"
     "       tumblix --version                      the version\n"
@@ -23,6 +23,10 @@ static const char help_text[] =
     "  --check   load every file as a run would, without a window or a display;\n"
     "            print the failures and warnings and a sum; exit 0 all good,\n"
     "            1 warnings only, else the status the run would end with\n"
+    "  --desktop for a start from a menu, with no terminal: a failed start shows\n"
+    "            its lines in a window until a key or its close button; later\n"
+    "            messages show at the end of the title for 3 seconds (a start's\n"
+    "            warnings for 5); what is printed stays the same\n"
     "\n"
     "Files:\n"
     "  seq/leg-0.png .. seq/leg-7.png                legs\n"
