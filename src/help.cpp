@@ -7,9 +7,9 @@
 
 static const char help_text[] =
     "Usage: tumblix BODY-IMAGE [--alpha] [--desktop]  play, tune and export the figure\n"
-    "       tumblix --check BODY-IMAGE [--alpha]   check the figure's 41 files\n"
-    "       tumblix --help | -h                    this text\n"
-    "       tumblix --version                      the version\n"
+    "       tumblix --check BODY-IMAGE [--alpha]      check the figure's 41 files\n"
+    "       tumblix --help | -h                       this text\n"
+    "       tumblix --version                         the version\n"
     "\n"
     "Plays an eight-frame figure composed from a body image (BMP, GIF, JPEG, IFF,\n"
     "PCX, PNG, PNM, TGA or XPM) and five sequences of eight frames read from seq/\n"

@@ -52,8 +52,7 @@ std::string cut_message(const std::string &text)
     if (starts.size() <= message_chars)
         return text;
     // At most message_chars with the " …", ended at a space where there is one.
-    size_t keep = message_chars - 2;
-    size_t end = starts[keep];
+    size_t end = starts[message_chars - 2];
     const size_t space = text.rfind(' ', end);
     if (space != std::string::npos && space > 0)
         end = space;

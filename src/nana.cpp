@@ -74,8 +74,8 @@ static bool seq_here()
 
 static void hint_seq_folder(const char *before)
 {
-    tell("%s%s/: no such folder here; run tumblix from the folder that holds %s/\n",
-            before, seq_folder, seq_folder);
+    tell("%s%s/: no such folder here; run tumblix from the folder that holds %s/\n", before, seq_folder,
+         seq_folder);
 }
 
 // The line after a sequence's failure: the frame and why, or, when there is

@@ -11,10 +11,10 @@ bool desktop;
 // Sets the flag an option names; false if it is not one, or was given before.
 static bool take_flag(const char *arg, bool &ok)
 {
-    bool *flag = strcmp(arg, "--alpha") == 0   ? &usealpha
-                 : strcmp(arg, "--check") == 0 ? &checkonly
+    bool *flag = strcmp(arg, "--alpha") == 0     ? &usealpha
+                 : strcmp(arg, "--check") == 0   ? &checkonly
                  : strcmp(arg, "--desktop") == 0 ? &desktop
-                                               : nullptr;
+                                                 : nullptr;
     if (!flag)
         return false;
     ok = ok && !*flag;
