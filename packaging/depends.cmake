@@ -1,7 +1,8 @@
 # Included by cpack (CPACK_PROJECT_CONFIG_FILE): the package's Depends line is
 # what dpkg-shlibdeps finds for the binary, except that SDL 1.2 may be either
 # library, classic SDL or sdl12-compat (SDL 1.2 on SDL2), which
-# dpkg-shlibdeps cannot know.
+# dpkg-shlibdeps cannot know; and the font --desktop's notice is written in,
+# which no library names.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(dir "${CPACK_TUMBLIX_SCRATCH}")
   file(REMOVE_RECURSE "${dir}")
@@ -15,5 +16,5 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   string(REGEX REPLACE "^shlibs:Depends=" "" depends "${found}")
   string(REGEX REPLACE "(libsdl1\\.2debian( \\([^)]*\\))?)" "\\1 | libsdl1.2-compat"
          depends "${depends}")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}, fonts-dejavu-core")
 endif()

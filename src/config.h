@@ -132,6 +132,26 @@ constexpr std::array<movekey, 8> movekeys = {{
 // The undo history keeps this many changes of the placement; the oldest go first.
 constexpr size_t undo_limit = 10000;
 
+// --desktop: a message after the title, cut to this many characters (with its
+// " …"), shows this long; the warnings of a start longer, as more is to read.
+constexpr size_t message_chars = 48;
+constexpr Uint32 message_time = 3000;        // ms
+constexpr Uint32 start_message_time = 5000;  // ms
+
+// --desktop: the window a failed start shows its lines in, wrapped to its
+// width, until a key or its close button.
+constexpr const char *notice_title = "Tumblix: couldn't start";
+constexpr const char *notice_family = "DejaVu Sans";  // asked of fontconfig
+constexpr const char *notice_font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // else
+constexpr int notice_font_size = 15;  // pixels
+constexpr int notice_w = 560;
+constexpr int notice_max_h = 440;  // rows beyond end in a "…" row
+constexpr int notice_blank_h = 120;  // with no font to write in: the title alone
+constexpr int notice_margin = 12;
+constexpr int notice_indent = 24;  // of a line's rows after its first
+constexpr SDL_Color notice_paper = {250, 250, 246, 0};
+constexpr SDL_Color notice_ink = {20, 20, 20, 0};
+
 // The onion skin: the frame before, blended this much (of 255) over magenta.
 constexpr int onion_strength = 64;
 

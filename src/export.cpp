@@ -32,9 +32,7 @@ void read_frame(SDL_Surface *frame, Uint8 *rgb)
             SDL_GetRGB(read_pixel(frame, x, y), frame->format, rgb, rgb + 1, rgb + 2);
 }
 
-// A failed write's cause in the plain words the other messages use, or the
-// system's own in lower case.
-static void cause_text(int err, char *buf, size_t size)
+void cause_text(int err, char *buf, size_t size)
 {
     const char *plain = err == EACCES || err == EPERM    ? "permission denied"
                         : err == ENOENT || err == ENOTDIR ? "no such folder"
@@ -85,6 +83,7 @@ void save_handover()
         fprintf(stderr, "Saving %s\n", f.name);
         if (f.written == 0) {
             if (replace_target(f.p) == 0) {
+                file_saved();
                 if (&f == &preview && *preview_note())
                     fprintf(stderr, "%s: %s\n", f.name, preview_note());
                 continue;
@@ -92,20 +91,31 @@ void save_handover()
             cause_text(errno, f.why, sizeof f.why);
         }
         fprintf(stderr, "Couldn't save %s\n%s\n", f.name, f.why);
+        file_unsaved(f.name, f.why);
     }
+}
+
+// A frame's cause is not printed, but the title may show it.
+static void unsaved_cause(const char *name, int err)
+{
+    char why[128] = "the BMP could not be made";
+    if (err)
+        cause_text(err, why, sizeof why);
+    file_unsaved(name, why);
 }
 
 bool save_frames()
 {
     SDL_Surface *scratch = new_frame();
     if (!scratch) {
-        fprintf(stderr, "Couldn't export frames\n");
+        tell("Couldn't export frames\n");
         return false;
     }
     // All eight are written, each in one write, before any is synced, so the
     // disk flushes them together.
     pending frames[nframes];
     int written[nframes];
+    int err[nframes] = {};  // why a frame was not written, for --desktop's title
     char names[nframes][64];
     for (int i = 0; i < nframes; i++) {
         blit_nana(scratch, i);
@@ -113,12 +123,19 @@ bool save_frames()
         snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
         const long size = encode_bmp(scratch);
         written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf, size_t(size), frames[i]);
+        err[i] = written[i] == 0 || size < 0 ? 0 : errno;
     }
     SDL_FreeSurface(scratch);
     for (int i = 0; i < nframes; i++) {
         fprintf(stderr, "Saving %s\n", names[i]);
-        if (written[i] != 0 || replace_target(frames[i]) != 0)
-            fprintf(stderr, "Couldn't save %s\n", names[i]);
+        if (written[i] == 0 && replace_target(frames[i]) != 0)
+            err[i] = errno;
+        else if (written[i] == 0) {
+            file_saved();
+            continue;
+        }
+        fprintf(stderr, "Couldn't save %s\n", names[i]);
+        unsaved_cause(names[i], err[i]);
     }
     return true;
 }

@@ -96,6 +96,7 @@ void press_key(const SDL_keysym &key)
     const Uint32 now = SDL_GetTicks();
     key_pressed(now);
     if (is_export(key.sym, key.mod)) {
+        export_begun();
         if (save_nana())
             save_placement();  // the placement those frames were made with
     } else if (key.sym == reload_key) {

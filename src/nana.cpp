@@ -74,8 +74,8 @@ static bool seq_here()
 
 static void hint_seq_folder(const char *before)
 {
-    fprintf(stderr, "%s%s/: no such folder here; run tumblix from the folder that holds %s/\n",
-            before, seq_folder, seq_folder);
+    tell("%s%s/: no such folder here; run tumblix from the folder that holds %s/\n", before, seq_folder,
+         seq_folder);
 }
 
 // The line after a sequence's failure: the frame and why, or, when there is
@@ -86,7 +86,7 @@ static void explain_failure()
     if (stat(seq_folder, &st) != 0 && errno == ENOENT)
         hint_seq_folder("");
     else
-        fprintf(stderr, "%s: %s\n", failed_path, image_error());
+        tell("%s: %s\n", failed_path, image_error());
 }
 
 // After a start-up failure, every file after it in loading order (sequence k
@@ -109,7 +109,7 @@ static void look_further(size_t k, int first, bool body_failed)
             if (image)
                 note_warning(warnings, path);
             else
-                fprintf(stderr, "also %s: %s\n", path, image_error());
+                tell("also %s: %s\n", path, image_error());
             failures += !image;
             SDL_FreeSurface(image);
         }
@@ -121,7 +121,7 @@ int load_figure(const char *body)
     failures = 0;
     bgnd = load_image(body);
     if (!bgnd) {
-        fprintf(stderr, "Couldn't load body image %s: %s\n", body, image_error());
+        tell("Couldn't load body image %s: %s\n", body, image_error());
         failures = 1;
         look_further(0, 0, true);
         return 5;
@@ -132,7 +132,7 @@ int load_figure(const char *body)
         const int failed = load_nana(*s.seqs, s.pattern, 0, nframes - 1);
         warnings += seq_warnings;
         if (failed) {
-            fputs(s.failure, stderr);
+            tell("%s", s.failure);
             explain_failure();
             failures = 1;
             look_further(k, failed_frame + 1, false);

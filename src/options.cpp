@@ -6,13 +6,15 @@
 
 bool usealpha;
 bool checkonly;
+bool desktop;
 
 // Sets the flag an option names; false if it is not one, or was given before.
 static bool take_flag(const char *arg, bool &ok)
 {
-    bool *flag = strcmp(arg, "--alpha") == 0   ? &usealpha
-                 : strcmp(arg, "--check") == 0 ? &checkonly
-                                               : nullptr;
+    bool *flag = strcmp(arg, "--alpha") == 0     ? &usealpha
+                 : strcmp(arg, "--check") == 0   ? &checkonly
+                 : strcmp(arg, "--desktop") == 0 ? &desktop
+                                                 : nullptr;
     if (!flag)
         return false;
     ok = ok && !*flag;
@@ -39,6 +41,6 @@ const char *read_options(int argc, char *argv[])
     }
     if (ok && body)
         return body;
-    fprintf(stderr, "Syntax:  tumblix bgnd.bmp\n");
+    tell("Syntax:  tumblix bgnd.bmp\n");
     return nullptr;
 }

@@ -40,9 +40,15 @@ void save_placement()
     char line[128];
     const int len = snprintf(line, sizeof line, "%s\n", text);
     const int rc = replace_file(placement_file, line, size_t(len));
-    fprintf(stderr, "Placement: %s\n", text);  // once the file is in place
+    char why[128] = "";
     if (rc != 0)
+        cause_text(errno, why, sizeof why);
+    fprintf(stderr, "Placement: %s\n", text);  // once the file is in place
+    if (rc != 0) {
         fprintf(stderr, "Couldn't save %s\n", placement_file);
+        file_unsaved(placement_file, why);
+    } else
+        file_saved();
 }
 
 // The placement file's words, each followed by how many numbers.
@@ -187,7 +193,7 @@ void load_placement()
     int v[5];
     const long len = read_small(placement_file, buf, why, sizeof why);
     if (len < 0 || parse_placement(buf, size_t(len), v, why, sizeof why) != 0) {
-        fprintf(stderr, "Couldn't read %s: %s\n", placement_file, why);
+        tell("Couldn't read %s: %s\n", placement_file, why);
         return;
     }
     for (int k = 0; k < 5; k++)
@@ -195,5 +201,5 @@ void load_placement()
     show_title();
     char text[96];
     placement_text(text, sizeof text, v);
-    fprintf(stderr, "Placement from %s: %s\n", placement_file, text);
+    tell("Placement from %s: %s\n", placement_file, text);
 }

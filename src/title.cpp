@@ -44,6 +44,7 @@ void show_title()
         placement_text(text, sizeof text, now);
         title += std::string("  ") + text;
     }
+    title += title_message();
     if (title == shown)
         return;
     shown = title;

@@ -7,7 +7,7 @@
 static int start_nana(const char *body)
 {
     if (open_view() != 0) {
-        fprintf(stderr, "Couldn't open the window: %s\n", view_error());
+        tell("Couldn't open the window: %s\n", view_error());
         return 1;
     }
     watch_figure(body);
@@ -16,6 +16,8 @@ static int start_nana(const char *body)
         return status;
     fputs(figure_warnings(), stderr);
     fprintf(stderr, "Loaded nanananananana!\n");
+    post_warnings(figure_warnings(), SDL_GetTicks());
+    show_title();
     return 0;
 }
 
@@ -70,12 +72,25 @@ static void run_nana()
         const Uint32 now = SDL_GetTicks();
         if (check_figure(now))
             picture_changed();
+        if (follow_messages(now))
+            show_title();
         settle_view(now);
         if (paused())
             hold_frame(seq);
         else
             play_frame(seq, now);
     }
+}
+
+// A wrong command line ends the run before SDL starts; with --desktop (a menu
+// that gave no file, say) it is shown too, if a display can be had.
+static int refuse_options()
+{
+    if (desktop && start_video(false) == 0) {
+        show_notice();
+        SDL_Quit();
+    }
+    return 4;
 }
 
 int main(int argc, char *argv[])
@@ -85,7 +100,7 @@ int main(int argc, char *argv[])
         return 0;
     const char *body = read_options(argc, argv);
     if (!body)
-        return 4;
+        return refuse_options();
     body = enter_figure_folder(body);
     if (checkonly)
         return check_nana(body);
@@ -94,6 +109,8 @@ int main(int argc, char *argv[])
     const int status = start_nana(body);
     if (status != 0) {
         unwatch_figure();
+        if (desktop)
+            show_notice();
         close_view();
         SDL_Quit();
         return status;

@@ -15,6 +15,7 @@ using sequence = std::array<SDL_Surface *, 8>;
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own transparency becomes magenta
 extern bool checkonly;  // --check: the figure's files checked, no window opened
+extern bool desktop;    // --desktop: messages show in the window too
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
 
 // streams.cpp: standard input, output and error, never left closed
@@ -83,7 +84,7 @@ bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cp
 void keys_after_resize();
 
 // video.cpp: SDL's video, started on a display the user sees
-int start_video();  // 0, or -1 after saying why not
+int start_video(bool say_why = true);  // 0, or -1 after saying why not (if it should)
 
 // view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
 int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
@@ -129,6 +130,9 @@ bool save_nana();  // false if no frame could be composed
 bool save_frames();    // its two halves: the eight BMP files,
 void save_handover();  // then the sheet, its data file and the preview
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
+// A failed write's cause in the plain words the other messages use, or the
+// system's own in lower case.
+void cause_text(int err, char *buf, size_t size);
 
 // sheet.cpp and preview.cpp: what an export hands to game engines, made from
 // the eight composed frames given as RGB bytes, row by row, in frame order
@@ -150,6 +154,24 @@ void current_offsets(int *v);  // bgoffx, bgoffy, armoffy, faceoffy, armw
 void placement_changed(Uint32 now);  // after any change of the offsets or the shifts
 void save_placement();  // after an export
 void load_placement();  // from the placement file
+
+// message.cpp: what a run says, on standard error and, with --desktop, at the
+// end of the title for a while
+void tell(const char *format, ...) __attribute__((format(printf, 1, 2)));  // to stderr, and kept
+std::vector<std::string> told_lines();  // what was told since last followed, line by line
+std::string cut_message(const std::string &text);  // at most message_chars, "…" where cut
+void post_message(const std::string &text, Uint32 now, Uint32 ms);  // only with --desktop
+void post_warnings(const char *lines, Uint32 now);  // a start's warnings: the first, and how many
+void export_begun();  // an export's tally of files: 0 saved, none failed
+void file_saved();
+void file_unsaved(const char *name, const char *cause);  // cause may be ""
+bool follow_messages(Uint32 now);  // posts what was told and the export's tally, or ends
+                                   // the message on show; true if the title must change
+const std::string &title_message();  // "  saved 12 files", or ""
+Uint32 message_wait(Uint32 now);     // ms until the message on show ends, or never_due
+
+// notice.cpp: with --desktop, a failed start's lines in a window until a key or its close button
+void show_notice();
 
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed

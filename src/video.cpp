@@ -60,7 +60,7 @@ static void hint_sdl2()
 // and refusing an unseen driver that the user did not name, make a missing
 // display a plain failure. SDL2 finds its own way to the desktop (X11 or
 // Wayland).
-int start_video()
+int start_video(bool say_why)
 {
     const bool chosen = named("SDL_VIDEODRIVER");
     const char *driver = getenv("SDL_VIDEODRIVER");
@@ -73,9 +73,11 @@ int start_video()
             return 0;
         SDL_Quit();
     } else if (!x11) {
-        fprintf(stderr, "Couldn't start video: %s\n", SDL_GetError());
+        if (say_why)
+            fprintf(stderr, "Couldn't start video: %s\n", SDL_GetError());
         return -1;
     }
-    fprintf(stderr, "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n");
+    if (say_why)
+        fprintf(stderr, "Couldn't start video: no display (set DISPLAY, or run under Xvfb)\n");
     return -1;
 }

@@ -151,7 +151,7 @@ static bool resize_window(int k)
         resized = SDL_SetVideoMode(win_w * zoom, win_h * zoom, win_bpp, SDL_ANYFORMAT);
     screen = resized;
     if (!screen) {  // the old surface is gone with the old mode: nothing left to show in
-        fprintf(stderr, "Couldn't open the window: %s\n", SDL_GetError());
+        tell("Couldn't open the window: %s\n", SDL_GetError());
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

@@ -84,7 +84,7 @@ static bool reload_file(watched &f, std::string &warned)
 {
     SDL_Surface *image = load_image(f.path);
     if (!image) {
-        fprintf(stderr, "Couldn't reload %s: %s\n", f.path, image_error());
+        tell("Couldn't reload %s: %s\n", f.path, image_error());
         return false;
     }
     note_warning(warned, f.path);
@@ -200,7 +200,7 @@ static bool reload_changed(watched &f)
     std::string warned;
     if (!reload_file(f, warned))
         return false;
-    fprintf(stderr, "Reloaded %s\n%s", f.path, warned.c_str());
+    tell("Reloaded %s\n%s", f.path, warned.c_str());
     return true;
 }
 
@@ -338,5 +338,5 @@ void reload_figure()
         f.sig = sig_of(f.path);
         reloaded += reload_file(f, warned);
     }
-    fprintf(stderr, "Reloaded %d file%s\n%s", reloaded, reloaded == 1 ? "" : "s", warned.c_str());
+    tell("Reloaded %d file%s\n%s", reloaded, reloaded == 1 ? "" : "s", warned.c_str());
 }

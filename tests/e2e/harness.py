@@ -359,10 +359,11 @@ class Tumblix:
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         return env
 
-    def find_window(self, timeout=DEFAULT_TIMEOUT):
-        """The id of the window titled exactly "Tumblix" (waits for it to map)."""
+    def find_window(self, timeout=DEFAULT_TIMEOUT, name="^Tumblix$"):
+        """The id of the window titled exactly "Tumblix" (waits for it to map),
+        or of the one whose title matches the regular expression name."""
         out = subprocess.run(
-            [tool("xdotool"), "search", "--sync", "--onlyvisible", "--name", "^Tumblix$"],
+            [tool("xdotool"), "search", "--sync", "--onlyvisible", "--name", name],
             env=self.xenv(), capture_output=True, text=True, timeout=timeout,
             check=True).stdout.split()
         if len(out) != 1:
@@ -386,6 +387,30 @@ class Tumblix:
             key, _, value = line.partition(" = ")
             names[key.split("(")[0].strip()] = value.strip().strip('"')
         return names.get("WM_NAME"), names.get("WM_ICON_NAME")
+
+    def title_utf8(self):
+        """The window's title as desktops show it (_NET_WM_NAME, UTF-8): WM_NAME
+        holds only what Latin-1 can say. In the C locale xprop writes each
+        byte past ASCII as an octal escape, whatever the caller's locale."""
+        env = dict(self.xenv(), LC_ALL="C")
+        out = subprocess.run([tool("xprop"), "-id", self.window, "_NET_WM_NAME"],
+                             env=env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT,
+                             check=True).stdout
+        _, equals, value = out.strip().partition(" = ")
+        if not equals:
+            return None
+        text, raw, k = value[1:-1], b"", 0
+        while k < len(text):
+            if text[k] == "\\" and text[k + 1:k + 4].isdigit():
+                raw += bytes([int(text[k + 1:k + 4], 8)])
+                k += 4
+            elif text[k] == "\\":
+                raw += text[k + 1].encode()
+                k += 2
+            else:
+                raw += text[k].encode()
+                k += 1
+        return raw.decode("utf-8")
 
     def wait_title(self, want, timeout=DEFAULT_TIMEOUT):
         """Waits until the window's title is want. The program has then

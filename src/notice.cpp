@@ -1,0 +1,175 @@
+// Notice: with --desktop, a start that failed shows what it said in a window
+// of its own, for a user who started it from a menu and has no terminal.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <SDL/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "config.h"
+
+// The file of the font fontconfig offers for notice_family, or "".
+static std::string matched_font()
+{
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return "";
+    std::string path;
+    FcPattern *want = FcNameParse(reinterpret_cast<const FcChar8 *>(notice_family));
+    if (want) {
+        FcPatternAddBool(want, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, want, FcMatchPattern);
+        FcDefaultSubstitute(want);
+        FcResult result;
+        FcPattern *found = FcFontMatch(config, want, &result);
+        FcChar8 *file = nullptr;
+        if (found && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
+            path = reinterpret_cast<const char *>(file);
+        if (found)
+            FcPatternDestroy(found);
+        FcPatternDestroy(want);
+    }
+    FcConfigDestroy(config);
+    return path;
+}
+
+// fontconfig's choice, else the font where Debian puts it; null if neither opens.
+static TTF_Font *open_font()
+{
+    const std::string matched = matched_font();
+    TTF_Font *font = matched.empty() ? nullptr : TTF_OpenFont(matched.c_str(), notice_font_size);
+    return font ? font : TTF_OpenFont(notice_font_file, notice_font_size);
+}
+
+static int text_width(TTF_Font *font, const std::string &text)
+{
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+// A word too wide for a row of its own (a long path) is broken between characters.
+static void break_word(TTF_Font *font, const std::string &word, int width, std::vector<std::string> &rows)
+{
+    std::string row;
+    for (size_t i = 0; i < word.size();) {
+        size_t n = 1;
+        while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80)
+            n++;
+        const std::string next = row + word.substr(i, n);
+        if (!row.empty() && text_width(font, next) > width) {
+            rows.push_back(row);
+            row = word.substr(i, n);
+        } else
+            row = next;
+        i += n;
+    }
+    rows.push_back(row);
+}
+
+std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width)
+{
+    std::vector<std::string> rows;
+    std::string row;
+    size_t from = 0;
+    while (from <= line.size()) {
+        size_t end = line.find(' ', from);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string word = line.substr(from, end - from);
+        const std::string next = row.empty() ? word : row + " " + word;
+        if (text_width(font, next) <= width)
+            row = next;
+        else {
+            if (!row.empty())
+                rows.push_back(row);
+            row = word;
+            if (text_width(font, word) > width) {
+                break_word(font, word, width, rows);
+                row = rows.back();
+                rows.pop_back();
+            }
+        }
+        from = end + 1;
+    }
+    rows.push_back(row);
+    return rows;
+}
+
+struct row {
+    std::string text;
+    int x;  // a line's own rows are indented after its first, so each line stands out
+};
+
+// Each line told, wrapped to the window; rows that do not fit end in a "…" row.
+static std::vector<row> notice_rows(TTF_Font *font)
+{
+    std::vector<row> rows;
+    if (!font)
+        return rows;
+    for (const std::string &line : told_lines()) {
+        const std::vector<std::string> wrapped = wrap_line(font, line, notice_w - 2 * notice_margin - notice_indent);
+        for (size_t k = 0; k < wrapped.size(); k++)
+            rows.push_back({wrapped[k], notice_margin + (k ? notice_indent : 0)});
+    }
+    const int fit = (notice_max_h - 2 * notice_margin) / TTF_FontLineSkip(font);
+    if (int(rows.size()) > fit) {
+        rows.resize(size_t(std::max(fit - 1, 0)));
+        rows.push_back({"\u2026", notice_margin});
+    }
+    return rows;
+}
+
+static void draw_rows(SDL_Surface *screen, TTF_Font *font, const std::vector<row> &rows)
+{
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, notice_paper.r, notice_paper.g, notice_paper.b));
+    int y = notice_margin;
+    for (const row &r : rows) {
+        SDL_Surface *text = r.text.empty() ? nullptr : TTF_RenderUTF8_Shaded(font, r.text.c_str(), notice_ink, notice_paper);
+        SDL_Rect at = {Sint16(r.x), Sint16(y), 0, 0};
+        if (text)
+            SDL_BlitSurface(text, nullptr, screen, &at);
+        SDL_FreeSurface(text);
+        y += TTF_FontLineSkip(font);
+    }
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+// A modifier's own press is half of a key the user is still to finish.
+static bool ends_notice(const SDL_Event &event)
+{
+    if (event.type == SDL_QUIT)
+        return true;
+    const SDLKey sym = event.key.keysym.sym;
+    return event.type == SDL_KEYDOWN && (sym < SDLK_NUMLOCK || sym > SDLK_COMPOSE);
+}
+
+// Keys pressed while the figure loaded were meant for the player, not for this.
+static void drop_keys()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWNMASK | SDL_KEYUPMASK) > 0) {
+    }
+}
+
+void show_notice()
+{
+    const bool text = TTF_Init() == 0;
+    TTF_Font *font = text ? open_font() : nullptr;
+    const std::vector<row> rows = notice_rows(font);
+    const int h = font ? int(rows.size()) * TTF_FontLineSkip(font) + 2 * notice_margin : notice_blank_h;
+    drop_keys();
+    SDL_Surface *screen = SDL_SetVideoMode(notice_w, std::max(h, notice_blank_h), win_bpp, SDL_ANYFORMAT);
+    if (screen) {
+        SDL_WM_SetCaption(notice_title, win_title);
+        draw_rows(screen, font, rows);
+        SDL_Event event;
+        while (SDL_WaitEvent(&event) && !ends_notice(event)) {
+        }
+    }
+    if (font)
+        TTF_CloseFont(font);
+    if (text)
+        TTF_Quit();
+}
