@@ -32,9 +32,7 @@ void read_frame(SDL_Surface *frame, Uint8 *rgb)
             SDL_GetRGB(read_pixel(frame, x, y), frame->format, rgb, rgb + 1, rgb + 2);
 }
 
-// A failed write's cause in the plain words the other messages use, or the
-// system's own in lower case.
-static void cause_text(int err, char *buf, size_t size)
+void cause_text(int err, char *buf, size_t size)
 {
     const char *plain = err == EACCES || err == EPERM    ? "permission denied"
                         : err == ENOENT || err == ENOTDIR ? "no such folder"

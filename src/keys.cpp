@@ -55,6 +55,7 @@ void press_key(const SDL_keysym &key)
     else if (!play_key(key.sym, now)) {
         tune_nana(key.sym, key.mod);
         picture_changed();
+        placement_changed(now);
     }
     show_title();  // the title follows at the press
 }

@@ -15,6 +15,7 @@ static int start_nana(const char *body)
     if (status != 0)
         return status;
     fputs(figure_warnings(), stderr);
+    start_placement();
     fprintf(stderr, "Loaded nanananananana!\n");
     return 0;
 }
@@ -71,6 +72,7 @@ static void run_nana()
         if (check_figure(now))
             picture_changed();
         settle_view(now);
+        autosave_placement(now);
         if (paused())
             hold_frame(seq);
         else
@@ -97,6 +99,7 @@ int main(int argc, char *argv[])
         return status;
     }
     run_nana();
+    flush_placement();  // a change not yet saved, on a close or SIGINT or SIGTERM
     unwatch_figure();
     free_figure();
     close_view();
