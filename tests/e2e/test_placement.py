@@ -247,19 +247,20 @@ class Placement(unittest.TestCase):
                 elif content is not None:
                     with open(path, "wb") as f:
                         f.write(content)
-                self.restart(line, want)
-                self.assert_title(want)
-                self.run_.focus()
-                shot = self.run_.screenshot()[2]
-                self.assertTrue(any(H.diff(shot, H.compose(self.figure, i, want)) == "" for i in range(8)),
-                                "the window shows a frame of the placement")
-                self.run_.keys("Print")
-                self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder"))
-                self.assert_frames(want)
-                if content == "folder":
-                    os.rmdir(path)
-                else:
-                    os.remove(path)
+                try:
+                    self.restart(line, want)
+                    self.assert_title(want)
+                    frames = [H.compose(self.figure, i, want) for i in range(8)]
+                    H.wait_until(lambda: self.run_.screenshot()[2] in frames,
+                                 what="a frame of the placement in the window")
+                    self.run_.keys("Print")
+                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder"))
+                    self.assert_frames(want)
+                finally:
+                    if os.path.isdir(path):
+                        os.rmdir(path)
+                    elif os.path.exists(path):
+                        os.remove(path)
 
     def test_bad_files_change_nothing(self):
         offsets = dict(bgoffx=1, armw=-1)
