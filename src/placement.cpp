@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,11 +97,12 @@ static std::string summary(const placement &p)
     char buf[96];
     placement_text(buf, sizeof buf, p.v.data());
     std::string text = buf;
-    const char *sep = "  frames";
+    const char *head = "  frames";
     for (int f = 0; f < nframes; f++)
         if (shifted(p.s[size_t(f)])) {
-            text += sep + (" " + std::to_string(f));
-            sep = "";
+            text += head;
+            text += " " + std::to_string(f);
+            head = "";
         }
     return text;
 }
