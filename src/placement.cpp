@@ -113,9 +113,10 @@ std::string placement_lines()
 }
 
 // Each change starts the wait afresh: a key held down or tapped quickly
-// gives one write, not one per pixel (each write syncs the disk, tens of ms
-// on a slow one, while a paused window waits), and half a second leaves the
-// other half of the promised second for that write to land.
+// gives one write, not one per pixel (each write syncs the disk while the
+// window waits: 2 ms on this ext4, far more on a slow or network disk; see
+// docs/performance.md), and half a second leaves the other half of the
+// promised second for that write to land.
 void placement_changed(Uint32 now)
 {
     pending = true;
