@@ -75,8 +75,11 @@ class Autosave(unittest.TestCase):
         for what, end in ends:
             with self.subTest(what):
                 self.start()
+                # xdotool ends with a round trip to the server, so the key
+                # events already wait in the program's queue when the close
+                # or the signal comes; the program reads them both in one go.
+                # No title is awaited: the save must still be due at the end.
                 self.run_.keys("KP_4", "KP_2", "KP_4")
-                self.run_.wait_title("Tumblix  " + H.placement_text(offsets))
                 self.assertIsNone(self.read(), "written before the end: the test came too late")
                 end(self.run_)
                 self.assertEqual(self.run_.wait(), (0, H.STARTED))
