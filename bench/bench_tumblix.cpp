@@ -206,6 +206,47 @@ static void BM_replace_files(benchmark::State &state)
 }
 BENCHMARK(BM_replace_files)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Every part shifted in every frame: the largest placement file there is.
+static void shift_everything()
+{
+    bgoffx = 2, bgoffy = -1, armoffy = -3, faceoffy = 1, armw = -2;
+    for (int f = 0; f < nframes; f++)
+        for (int k = 0; k < nparts; k++)
+            shifts[size_t(f)][size_t(k)] = {f - k, k - 100 * f};
+}
+
+// Saving the placement as you go, once it is due: the file read and checked
+// (it must read as a placement), then written, fsynced and renamed. In
+// $TMPDIR, or /tmp.
+static void BM_save_placement(benchmark::State &state)
+{
+    if (chdir(outdir.c_str()) != 0) {
+        state.SkipWithError("no output directory");
+        return;
+    }
+    shift_everything();
+    flush_placement();
+    for (auto _ : state) {
+        bgoffx = -bgoffx;  // a change, so there is something to save
+        flush_placement();
+    }
+    remove(placement_file);
+}
+BENCHMARK(BM_save_placement)->Unit(benchmark::kMicrosecond);
+
+// Reading the largest placement file: the text parsed into the placement.
+static void BM_read_placement(benchmark::State &state)
+{
+    shift_everything();
+    const std::string text = placement_lines();
+    char why[256];
+    for (auto _ : state)
+        if (read_placement(text.data(), text.size(), why, sizeof why) != 0)
+            state.SkipWithError(why);
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_read_placement)->Unit(benchmark::kMicrosecond);
+
 // Start-up's share of the work: the body image and the forty frames read,
 // converted and keyed, then freed again; the figure the other benchmarks
 // draw is loaded again at the end.

@@ -168,10 +168,13 @@ constexpr const char *nowatch_env = "TUMBLIX_NO_WATCH";
 // tell of changes: for testing those looks.
 constexpr const char *noinotify_env = "TUMBLIX_NO_INOTIFY";
 
-// The placement saved with each export and read back by the placement key.
+// The placement file: read at start and by the placement key, saved with
+// each export and as you go.
 constexpr const char *placement_file = "out-placement.txt";
 constexpr long placement_max_size = 64 * 1024;  // bytes; a larger file is refused unread
-constexpr int placement_limit = 1000000;        // largest offset, either way, it may hold
+constexpr int placement_limit = 1000000;        // largest offset or shift, either way, it may hold
+// A change of the placement is saved once it has stood this long (ms); see placement_changed.
+constexpr Uint32 placement_quiet = 500;
 
 // + and - scale the view one step. SDL names a key by what it gives without
 // Shift: the main-row + is "=" on most layouts, its own key on some.

@@ -1,10 +1,12 @@
-// Placement: the five tuning offsets, printed and saved with each export, and
-// read back from the placement file.
+// Placement: the five tuning offsets and each part's shift in each frame; the
+// placement file that keeps them, written with each export and as you go,
+// read at start and by the placement key.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +14,19 @@
 
 #include "config.h"
 
+// Everything the placement file holds.
+struct placement {
+    std::array<int, 5> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
+    std::array<std::array<shift, nparts>, nframes> s;
+};
+
 // The offsets in the order the placement names them.
 static int *const offsets[5] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
+
+static placement saved{};     // what the file holds, as far as this run knows
+static bool pending;          // a change not yet looked at by the saver
+static Uint32 due;            // when the saver looks at it
+static bool failing;          // a failed save said so; quiet until one succeeds
 
 void placement_text(char *buf, size_t size, const int *v)
 {
@@ -26,180 +39,455 @@ void current_offsets(int *v)
         v[k] = *offsets[k];
 }
 
-// Saving as you go is still to come: nothing to do yet.
-void placement_changed(Uint32)
+static placement current()
 {
+    placement p;
+    current_offsets(p.v.data());
+    p.s = shifts;
+    return p;
+}
+
+static void apply(const placement &p)
+{
+    for (int k = 0; k < 5; k++)
+        *offsets[k] = p.v[size_t(k)];
+    shifts = p.s;
+}
+
+static bool same(const placement &a, const placement &b)
+{
+    static_assert(sizeof(placement) == sizeof(int) * (5 + nframes * nparts * 2), "no padding");
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+static bool shifted(const std::array<shift, nparts> &frame)
+{
+    for (const shift &s : frame)
+        if (s.dx != 0 || s.dy != 0)
+            return true;
+    return false;
+}
+
+// The first line, then "frame N  PART DX DY ..." for each frame with a shift.
+static std::string file_text(const placement &p)
+{
+    char buf[96];
+    placement_text(buf, sizeof buf, p.v.data());
+    std::string text = std::string(buf) + "\n";
+    for (int f = 0; f < nframes; f++) {
+        if (!shifted(p.s[size_t(f)]))
+            continue;
+        text += "frame " + std::to_string(f);
+        for (int k = 0; k < nparts; k++) {
+            const shift &s = p.s[size_t(f)][size_t(k)];
+            if (s.dx == 0 && s.dy == 0)
+                continue;
+            snprintf(buf, sizeof buf, "  %s %+d %+d", part_names[size_t(k)], s.dx, s.dy);
+            text += buf;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The words of the Placement lines: the first line, and "  frames 3 5"
+// naming the frames with a shift.
+static std::string summary(const placement &p)
+{
+    char buf[96];
+    placement_text(buf, sizeof buf, p.v.data());
+    std::string text = buf;
+    const char *head = "  frames";
+    for (int f = 0; f < nframes; f++)
+        if (shifted(p.s[size_t(f)])) {
+            text += head;
+            text += " " + std::to_string(f);
+            head = "";
+        }
+    return text;
+}
+
+std::string placement_lines()
+{
+    return file_text(current());
+}
+
+// Each change starts the wait afresh: a key held down or tapped quickly
+// gives one write, not one per pixel (each write syncs the disk while the
+// window waits: 2 ms on this ext4, far more on a slow or network disk; see
+// docs/performance.md), and half a second leaves the other half of the
+// promised second for that write to land.
+void placement_changed(Uint32 now)
+{
+    pending = true;
+    due = now + placement_quiet;
+}
+
+Uint32 placement_wait(Uint32 now)
+{
+    if (!pending)
+        return never_due;
+    const Uint32 left = due - now;  // wraps round with the clock
+    return left > placement_quiet ? 0 : left;
 }
 
 void save_placement()
 {
-    int now[5];
-    current_offsets(now);
-    char text[96];
-    placement_text(text, sizeof text, now);
-    char line[128];
-    const int len = snprintf(line, sizeof line, "%s\n", text);
-    const int rc = replace_file(placement_file, line, size_t(len));
+    const placement now = current();
+    const std::string text = file_text(now);
+    const int rc = replace_file(placement_file, text.data(), text.size());
     char why[128] = "";
     if (rc != 0)
         cause_text(errno, why, sizeof why);
-    fprintf(stderr, "Placement: %s\n", text);  // once the file is in place
+    fprintf(stderr, "Placement: %s\n", summary(now).c_str());  // once the file is in place
     if (rc != 0) {
         fprintf(stderr, "Couldn't save %s\n", placement_file);
         file_unsaved(placement_file, why);
-    } else
+    } else {
         file_saved();
+        saved = now;
+    }
+    failing = rc != 0;
 }
 
-// The placement file's words, each followed by how many numbers.
-struct placeword {
-    const char *word;
-    int values;
-};
-static const placeword placewords[] = {{"body", 2}, {"arms", 1}, {"face", 1}, {"w", 1}};
+// ---------------------------------------------------------------- reading
 
 static bool blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The next run of non-blank characters from p up to end: [*from, p).
-static size_t next_token(const char *&p, const char *end, const char **from)
-{
-    while (p < end && blank(*p))
-        p++;
-    *from = p;
-    while (p < end && !blank(*p))
-        p++;
-    return size_t(p - *from);
-}
-
-// A number with an optional sign; false when the token is none, or beyond the limit.
-static bool parse_value(const char *s, size_t len, int *value, bool *toofar)
-{
-    size_t i = len > 0 && (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    if (i == len)
-        return false;
-    long v = 0;
-    for (size_t k = i; k < len; k++) {
-        if (s[k] < '0' || s[k] > '9')
-            return false;
-        if (v <= placement_limit)  // stops growing once beyond, so it cannot overflow
-            v = v * 10 + (s[k] - '0');
-    }
-    *toofar = v > placement_limit;
-    *value = int(s[0] == '-' ? -v : v);
-    return !*toofar;
-}
-
-// One placement line into v; 0, or -1 with what is wrong in why.
-static int parse_line(const char *p, const char *end, int lineno, int *v, char *why, size_t size)
-{
-    int k = 0;
-    const char *tok;
+struct token {
+    const char *s;
     size_t len;
-    for (const placeword &w : placewords) {
-        len = next_token(p, end, &tok);
-        if (len != strlen(w.word) || memcmp(tok, w.word, len) != 0) {
-            snprintf(why, size, "line %d: expected \"%s\"", lineno, w.word);
-            return -1;
-        }
-        for (int n = 0; n < w.values; n++, k++) {
-            bool toofar = false;
-            len = next_token(p, end, &tok);
-            if (!parse_value(tok, len, &v[k], &toofar)) {
-                if (toofar)
-                    snprintf(why, size, "line %d: a value beyond %d either way", lineno,
-                             placement_limit);
-                else
-                    snprintf(why, size, "line %d: expected a number after \"%s\"", lineno,
-                             w.word);
-                return -1;
-            }
-        }
+};
+
+static bool is(token t, const char *word)
+{
+    return t.len == strlen(word) && memcmp(t.s, word, t.len) == 0;
+}
+
+// The words of the line [p, end).
+static std::vector<token> split(const char *p, const char *end)
+{
+    std::vector<token> words;
+    while (p < end) {
+        while (p < end && blank(*p))
+            p++;
+        const char *from = p;
+        while (p < end && !blank(*p))
+            p++;
+        if (p > from)
+            words.push_back({from, size_t(p - from)});
     }
-    if (next_token(p, end, &tok) != 0) {
-        snprintf(why, size, "line %d: more after the placement", lineno);
-        return -1;
+    return words;
+}
+
+// A word as a message may show it: quoted when short and plain, else "a word".
+static std::string shown(token t)
+{
+    bool plain = t.len <= 24;
+    for (size_t k = 0; k < t.len && plain; k++)
+        plain = t.s[k] > ' ' && t.s[k] < 127;
+    return plain ? "\"" + std::string(t.s, t.len) + "\"" : std::string("a word");
+}
+
+// What is wrong with a file: "line N: ...".
+struct fault {
+    char *why;
+    size_t size;
+    int lineno;
+};
+
+static int refuse(const fault &f, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static int refuse(const fault &f, const char *format, ...)
+{
+    const int n = snprintf(f.why, f.size, "line %d: ", f.lineno);
+    va_list args;
+    va_start(args, format);
+    if (n >= 0 && size_t(n) < f.size)
+        vsnprintf(f.why + n, f.size - size_t(n), format, args);
+    va_end(args);
+    return -1;
+}
+
+// Digits with an optional sign.
+static bool numeric(token t)
+{
+    const size_t i = t.len > 0 && (t.s[0] == '+' || t.s[0] == '-') ? 1 : 0;
+    if (i == t.len)
+        return false;
+    for (size_t k = i; k < t.len; k++)
+        if (t.s[k] < '0' || t.s[k] > '9')
+            return false;
+    return true;
+}
+
+// The number words[k] after the word "after"; 0, or -1 when there is none or
+// it is beyond the limit.
+static int value(const std::vector<token> &words, size_t k, const char *after, int *v,
+                 const fault &f)
+{
+    if (k >= words.size() || !numeric(words[k]))
+        return refuse(f, "expected a number after \"%s\"", after);
+    const token t = words[k];
+    long n = 0;
+    for (size_t i = t.s[0] == '+' || t.s[0] == '-' ? 1 : 0; i < t.len; i++)
+        if (n <= placement_limit)  // stops growing once beyond, so it cannot overflow
+            n = n * 10 + (t.s[i] - '0');
+    if (n > placement_limit)
+        return refuse(f, "a value beyond %d either way", placement_limit);
+    *v = int(t.s[0] == '-' ? -n : n);
+    return 0;
+}
+
+// The first line's words, each followed by how many numbers, and where the
+// first of them goes among the offsets.
+struct placeword {
+    const char *word;
+    int values;
+    int first;
+};
+static const placeword placewords[] = {{"body", 2, 0}, {"arms", 1, 2}, {"face", 1, 3}, {"w", 1, 4}};
+
+// Which of placewords t is; 4 if none.
+static size_t placeword_of(token t)
+{
+    size_t w = 0;
+    while (w < 4 && !is(t, placewords[w].word))
+        w++;
+    return w;
+}
+
+// A word where a field's name should stand: a number there is one too many.
+static int not_a_name(const std::vector<token> &words, size_t k, const char *after,
+                      const char *names, const fault &f)
+{
+    if (numeric(words[k]) && after)
+        return refuse(f, "a number too many after \"%s\"", after);
+    return refuse(f, "%s is none of %s", shown(words[k]).c_str(), names);
+}
+
+// The first line: the offsets' fields in any order, each at most once, a
+// missing one zero.
+static int parse_offsets(const std::vector<token> &words, placement &p, const fault &f)
+{
+    bool seen[4] = {};
+    const char *last = nullptr;
+    for (size_t k = 0; k < words.size();) {
+        const size_t w = placeword_of(words[k]);
+        if (w == 4)
+            return not_a_name(words, k, last, "body, arms, face, w", f);
+        if (seen[w])
+            return refuse(f, "\"%s\" twice", placewords[w].word);
+        seen[w] = true;
+        last = placewords[w].word;
+        for (int n = 0; n < placewords[w].values; n++)
+            if (value(words, ++k, last, &p.v[size_t(placewords[w].first + n)], f) != 0)
+                return -1;
+        k++;
     }
     return 0;
 }
 
-// The placement in the text: the one line that is neither blank nor a comment.
-static int parse_placement(const char *text, size_t size, int *v, char *why, size_t whysize)
+// "frame N  PART DX DY ...": the shifts of frame N, each part at most once.
+static int parse_frame(const std::vector<token> &words, placement &p, bool *done,
+                       const fault &f)
 {
-    bool found = false;
-    int lineno = 1;
-    for (const char *p = text, *end = text + size; p < end; lineno++) {
-        const char *eol = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-        if (!eol)
-            eol = end;
-        const char *q = p;
-        while (q < eol && blank(*q))
-            q++;
-        if (q < eol && *q != '#') {
-            if (found) {
-                snprintf(why, whysize, "line %d: a second placement", lineno);
-                return -1;
-            }
-            if (parse_line(q, eol, lineno, v, why, whysize) != 0)
-                return -1;
-            found = true;
-        }
-        p = eol + 1;
+    int frame = -1;
+    if (words.size() < 2 || value(words, 1, "frame", &frame, f) != 0 || frame < 0 ||
+        frame >= nframes)
+        return refuse(f, "expected a frame number 0 to 7 after \"frame\"");
+    if (done[frame])
+        return refuse(f, "a second line for frame %d", frame);
+    done[frame] = true;
+    bool seen[nparts] = {};
+    const char *last = "frame";
+    for (size_t k = 2; k < words.size();) {
+        size_t part = 0;
+        while (part < nparts && !is(words[k], part_names[part]))
+            part++;
+        if (part == nparts)
+            return not_a_name(words, k, last, "the parts legs, arm-l, arm-r, body, face, feet", f);
+        if (seen[part])
+            return refuse(f, "\"%s\" twice in one line", part_names[part]);
+        seen[part] = true;
+        last = part_names[part];
+        shift &s = p.s[size_t(frame)][part];
+        if (value(words, k + 1, last, &s.dx, f) != 0 || value(words, k + 2, last, &s.dy, f) != 0)
+            return -1;
+        k += 3;
     }
-    if (!found)
-        snprintf(why, whysize, "no placement in it");
-    return found ? 0 : -1;
+    return 0;
 }
 
-// Reads the whole file, at most the size limit; its length, or -1 with why.
-static long read_small(const char *name, char *buf, char *why, size_t whysize)
+// The placement in the text: its first line, then the frame lines; blank
+// lines and lines starting with # anywhere.
+static int parse_placement(const char *text, size_t size, placement &p, char *why, size_t whysize)
+{
+    p = placement{};
+    bool first = false, done[nframes] = {};
+    fault f{why, whysize, 1};
+    for (const char *q = text, *end = text + size; q < end; f.lineno++) {
+        const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
+        if (!eol)
+            eol = end;
+        const std::vector<token> words = split(q, eol);
+        q = eol + 1;
+        if (words.empty() || words[0].s[0] == '#')
+            continue;
+        const bool frame = is(words[0], "frame");
+        int rc;
+        if (frame && !first)
+            rc = refuse(f, "a frame line before the line of body, arms, face and w");
+        else if (frame)
+            rc = parse_frame(words, p, done, f);
+        else if (first)
+            rc = placeword_of(words[0]) < 4 ? refuse(f, "a second placement")
+                                            : refuse(f, "expected \"frame\" or a comment");
+        else
+            rc = parse_offsets(words, p, f);
+        if (rc != 0)
+            return -1;
+        first = true;
+    }
+    if (!first)
+        snprintf(why, whysize, "no placement in it");
+    return first ? 0 : -1;
+}
+
+int read_placement(const char *text, size_t size, char *why, size_t whysize)
+{
+    placement p;
+    if (parse_placement(text, size, p, why, whysize) != 0)
+        return -1;
+    apply(p);
+    return 0;
+}
+
+// What reading the placement file came to.
+enum file_read { file_read_ok, file_missing, file_refused };
+
+// Reads the whole file, at most the size limit, into buf; its length in *len.
+static file_read read_small(const char *name, char *buf, long *len, char *why, size_t whysize)
 {
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         snprintf(why, whysize, "%s", errno == ENOENT || errno == ENOTDIR ? "no such file"
                                      : errno == EACCES                   ? "permission denied"
                                                                          : "can't be opened");
-        return -1;
+        return errno == ENOENT ? file_missing : file_refused;
     }
     struct stat st;
-    long len = 0;
+    *len = 0;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         snprintf(why, whysize, "%s", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a file");
     else if (st.st_size > placement_max_size)
         snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
     else {
         ssize_t got;
-        while ((got = read(fd, buf + len, size_t(placement_max_size + 1 - len))) > 0)
-            len += got;
+        while ((got = read(fd, buf + *len, size_t(placement_max_size + 1 - *len))) > 0)
+            *len += got;
         if (got < 0)
             snprintf(why, whysize, "can't be read");
-        else if (len > placement_max_size)  // grown since its size was taken
+        else if (*len > placement_max_size)  // grown since its size was taken
             snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
         else {
             close(fd);
-            return len;
+            return file_read_ok;
         }
     }
     close(fd);
-    return -1;
+    return file_refused;
+}
+
+// The file's placement into p, or why not.
+static file_read read_file(placement &p, char *why, size_t whysize)
+{
+    static char buf[placement_max_size + 1];
+    long len;
+    const file_read got = read_small(placement_file, buf, &len, why, whysize);
+    if (got != file_read_ok)
+        return got;
+    return parse_placement(buf, size_t(len), p, why, whysize) == 0 ? file_read_ok : file_refused;
+}
+
+// At start a line goes among the start's own; later it is told, so that
+// --desktop shows it in the title.
+template <typename... Args>
+static void say(bool at_start, const char *format, Args... args)
+{
+    if (at_start)
+        fprintf(stderr, format, args...);
+    else
+        tell(format, args...);
+}
+
+// Takes the file's placement, saying so; a file missing at start says nothing.
+static void take_file(bool at_start)
+{
+    placement p;
+    char why[160];
+    const file_read got = read_file(p, why, sizeof why);
+    if (got != file_read_ok) {
+        if (!(at_start && got == file_missing))
+            say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        return;
+    }
+    apply(p);
+    saved = p;
+    show_title();
+    say(at_start, "Placement from %s: %s\n", placement_file, summary(p).c_str());
 }
 
 void load_placement()
 {
-    static char buf[placement_max_size + 1];
-    char why[128];
-    int v[5];
-    const long len = read_small(placement_file, buf, why, sizeof why);
-    if (len < 0 || parse_placement(buf, size_t(len), v, why, sizeof why) != 0) {
-        tell("Couldn't read %s: %s\n", placement_file, why);
+    take_file(false);
+}
+
+void start_placement()
+{
+    take_file(true);
+}
+
+// ---------------------------------------------------------------- saving as you go
+
+// Writes the placement unless the file already holds it, or holds something
+// that does not read as a placement (a hand edit with a typo is kept).
+static void save_quietly()
+{
+    const placement now = current();
+    if (same(now, saved))
         return;
+    placement there;
+    char why[160], cause[224];
+    int rc = 0;
+    if (read_file(there, why, sizeof why) == file_refused) {
+        snprintf(cause, sizeof cause, "it doesn't read as a placement, so it is kept (%s)", why);
+        rc = -1;
+    } else {
+        const std::string text = file_text(now);
+        rc = replace_file(placement_file, text.data(), text.size());
+        if (rc != 0)
+            cause_text(errno, cause, sizeof cause);
     }
-    for (int k = 0; k < 5; k++)
-        *offsets[k] = v[k];
-    show_title();
-    char text[96];
-    placement_text(text, sizeof text, v);
-    tell("Placement from %s: %s\n", placement_file, text);
+    if (rc == 0)
+        saved = now;
+    else if (!failing)
+        tell("Couldn't save %s\n%s\n", placement_file, cause);
+    failing = rc != 0;
+}
+
+void autosave_placement(Uint32 now)
+{
+    if (pending && placement_wait(now) == 0) {
+        pending = false;
+        save_quietly();
+    }
+}
+
+void flush_placement()
+{
+    pending = false;
+    save_quietly();
 }

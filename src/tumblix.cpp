@@ -15,6 +15,7 @@ static int start_nana(const char *body)
     if (status != 0)
         return status;
     fputs(figure_warnings(), stderr);
+    start_placement();
     fprintf(stderr, "Loaded nanananananana!\n");
     post_warnings(figure_warnings(), SDL_GetTicks());
     show_title();
@@ -75,6 +76,7 @@ static void run_nana()
         if (follow_messages(now))
             show_title();
         settle_view(now);
+        autosave_placement(now);
         if (paused())
             hold_frame(seq);
         else
@@ -116,6 +118,7 @@ int main(int argc, char *argv[])
         return status;
     }
     run_nana();
+    flush_placement();  // a change not yet saved, on a close or SIGINT or SIGTERM
     unwatch_figure();
     free_figure();
     close_view();

@@ -148,10 +148,19 @@ void reload_figure();                 // reloads every file
 void wait_figure(Uint32 ms);          // sleeps ms, or less if a file changes meanwhile
 void unwatch_figure();
 
-// placement.cpp: the five offsets, in each export and in a file
+// placement.cpp: the five offsets and the shifts, kept in the placement file:
+// taken at start, saved with each export and as you go
 void placement_text(char *buf, size_t size, const int *v);  // "body +2 -1  arms -3  face +1  w -2"
 void current_offsets(int *v);  // bgoffx, bgoffy, armoffy, faceoffy, armw
+std::string placement_lines();  // what the file gets: the offsets' line, then each frame's shifts
+// Takes the placement from the text of a placement file: 0, or -1 with why
+// saying which line is wrong, the placement left as it was.
+int read_placement(const char *text, size_t size, char *why, size_t whysize);
+void start_placement();  // before the first frame: the file's placement, if there is one
 void placement_changed(Uint32 now);  // after any change of the offsets or the shifts
+Uint32 placement_wait(Uint32 now);   // ms until a change is due to be saved, or never_due
+void autosave_placement(Uint32 now); // each pass of the loop: saves a change once due
+void flush_placement();  // at the end: saves a change not yet saved
 void save_placement();  // after an export
 void load_placement();  // from the placement file
 

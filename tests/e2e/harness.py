@@ -8,6 +8,7 @@ the X tools Debian ships (Xvfb, xdotool, ImageMagick's import).
 import atexit
 import json
 import os
+import re
 import select
 import shutil
 import stat
@@ -359,9 +360,11 @@ class Tumblix:
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         return env
 
-    def find_window(self, timeout=DEFAULT_TIMEOUT, name="^Tumblix$"):
-        """The id of the window titled exactly "Tumblix" (waits for it to map),
+    def find_window(self, timeout=DEFAULT_TIMEOUT, title="Tumblix", name=None):
+        """The id of the window titled exactly title (waits for it to map),
         or of the one whose title matches the regular expression name."""
+        if name is None:
+            name = "^%s$" % re.sub(r"([][.^$*+?(){}|\\])", r"\\\1", title)
         out = subprocess.run(
             [tool("xdotool"), "search", "--sync", "--onlyvisible", "--name", name],
             env=self.xenv(), capture_output=True, text=True, timeout=timeout,

@@ -12,7 +12,7 @@ import unittest
 
 import harness as H
 
-AS_NOBODY = ("e2e_startup", "e2e_export_faults", "e2e_surfaces")
+AS_NOBODY = ("e2e_startup", "e2e_export_faults", "e2e_surfaces", "e2e_autosave")
 TARGETS = ("tumblix", "wm_close", "surface_watch", "sdl_version")
 
 

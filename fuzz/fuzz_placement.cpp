@@ -1,0 +1,63 @@
+// Fuzzes the placement file's reader: random bytes as out-placement.txt.
+//
+// A text that reads is written back and must read again as the same
+// placement, written the same way; a text that is refused must leave the
+// placement as it was and say why in one plain line naming the file's line.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config.h"
+
+namespace {
+
+// A placement of its own before each input, so a refusal that changes
+// anything shows.
+void place_something()
+{
+    bgoffx = 3, bgoffy = -4, armoffy = 5, faceoffy = -6, armw = 7;
+    for (int f = 0; f < nframes; f++)
+        for (int k = 0; k < nparts; k++)
+            shifts[size_t(f)][size_t(k)] = {f == k ? f + 1 : 0, f == k + 1 ? -k - 1 : 0};
+}
+
+void fail(const char *what, const std::string &text, const char *why)
+{
+    fprintf(stderr, "%s\ntext written: %s\nwhy: %s\n", what, text.c_str(), why);
+    abort();
+}
+
+bool plain_line(const char *s)
+{
+    for (; *s; s++)
+        if (static_cast<unsigned char>(*s) < ' ' || static_cast<unsigned char>(*s) >= 127)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > size_t(placement_max_size))
+        return 0;
+    place_something();
+    const std::string before = placement_lines();
+    char why[256] = "";
+    const char *text = reinterpret_cast<const char *>(data);
+    if (read_placement(text, size, why, sizeof why) != 0) {
+        if (placement_lines() != before)
+            fail("a refused text changed the placement", before, why);
+        if (!plain_line(why) || (strncmp(why, "line ", 5) != 0 && strcmp(why, "no placement in it") != 0))
+            fail("the reason is no plain line naming the file's line", before, why);
+        return 0;
+    }
+    const std::string written = placement_lines();
+    if (read_placement(written.data(), written.size(), why, sizeof why) != 0)
+        fail("what was written does not read", written, why);
+    if (placement_lines() != written)
+        fail("what was written reads as another placement", written, why);
+    return 0;
+}

@@ -1,0 +1,165 @@
+"""Saving as you go: a change of the placement reaches out-placement.txt
+within a second, without a line; a change not yet written is written when
+the window is closed and on SIGINT or SIGTERM; a file that does not read as a
+placement is kept; a save that fails says so once, and again only after one
+has succeeded."""
+import os
+import signal
+import tempfile
+import time
+import unittest
+
+import harness as H
+
+FILE = "out-placement.txt"
+NOBODY = 65534   # the unprivileged user: root may write anything
+KEPT = ("Couldn't save %s\nit doesn't read as a placement, so it is kept "
+        "(line 2: \"fcae\" is none of body, arms, face, w)\n" % FILE)
+TYPO = b"# by hand\nbody 1 2  fcae 3\n"
+REFUSED = "Couldn't save %s\npermission denied\n" % FILE
+# Long enough for a save that is due to have been tried: the wait after the
+# last change is half a second.
+TRIED = 1.5
+
+
+def text(offsets):
+    return H.placement_text(offsets) + "\n"
+
+
+def as_nobody():
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+class Autosave(unittest.TestCase):
+    def start(self, **kwargs):
+        H.play_fixture(self, **kwargs)
+        self.path = os.path.join(self.dir, FILE)
+        self.expected_err = H.STARTED
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def expect(self, lines=""):
+        """The program has printed lines since, and nothing else."""
+        self.expected_err += lines
+        self.assertEqual(self.run_.wait_lines(self.expected_err), self.expected_err)
+
+    def test_a_nudge_reaches_the_file_within_a_second(self):
+        self.start()
+        offsets = dict(H.ZERO)
+        for keys, change in ((("KP_6",), dict(bgoffx=1)),
+                             (("w", "KP_8", "KP_9", "KP_1"), dict(armw=-1, bgoffy=-1, armoffy=-1, faceoffy=1))):
+            with self.subTest(keys=keys):
+                offsets.update(change)
+                self.run_.keys(*keys)
+                H.wait_until(lambda: self.read() == text(offsets).encode(), timeout=1.0,
+                             what="%s holding %r" % (FILE, text(offsets)))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["body.bmp", FILE, "seq"])
+        self.assertEqual(os.stat(self.path).st_mode & 0o777, 0o666 & ~current_umask())
+        self.run_.close()
+        self.assertEqual(self.run_.wait(), (0, H.STARTED))
+
+    def test_a_change_not_yet_written_is_written_at_the_end(self):
+        ends = (
+            ("the window closed", lambda run: run.close()),
+            ("SIGTERM", lambda run: run.proc.send_signal(signal.SIGTERM)),
+            ("SIGINT", lambda run: run.proc.send_signal(signal.SIGINT)),
+        )
+        offsets = dict(bgoffx=-2, bgoffy=1)
+        for what, end in ends:
+            with self.subTest(what):
+                self.start()
+                # xdotool ends with a round trip to the server, so the key
+                # events already wait in the program's queue when the close
+                # or the signal comes; the program reads them both in one go.
+                # No title is awaited: the save must still be due at the end.
+                self.run_.keys("KP_4", "KP_2", "KP_4")
+                self.assertIsNone(self.read(), "written before the end: the test came too late")
+                end(self.run_)
+                self.assertEqual(self.run_.wait(), (0, H.STARTED))
+                self.assertEqual(self.read(), text(offsets).encode())
+                self.doCleanups()
+
+    def test_a_file_that_does_not_read_is_kept(self):
+        self.start()
+        with open(self.path, "wb") as f:
+            f.write(TYPO)
+        self.run_.keys("KP_6")
+        self.expect(KEPT)
+        self.run_.keys("KP_8")
+        time.sleep(TRIED)
+        self.expect()    # said once
+        self.assertEqual(self.read(), TYPO)
+
+        # The export replaces it as it always has; saving as you go then goes on.
+        offsets = dict(bgoffx=1, bgoffy=-1)
+        self.run_.keys("Print")
+        self.expect(H.saving_lines(offsets=offsets))
+        self.assertEqual(self.read(), text(offsets).encode())
+        self.run_.keys("KP_2")
+        offsets["bgoffy"] = 0
+        H.wait_until(lambda: self.read() == text(offsets).encode(), what="the nudge saved")
+
+        # Saved since: a typo now is said again, and still kept.
+        with open(self.path, "wb") as f:
+            f.write(TYPO)
+        self.run_.keys("KP_4")
+        self.expect(KEPT)
+        # A hand edit that reads is replaced by the next change.
+        with open(self.path, "wb") as f:
+            f.write(b"w 7\n")
+        self.run_.keys("KP_9")
+        offsets.update(bgoffx=0, armoffy=-1)
+        H.wait_until(lambda: self.read() == text(offsets).encode(), what="the hand edit replaced")
+        self.run_.close()
+        self.assertEqual(self.run_.wait(), (0, self.expected_err))
+
+    def test_a_save_that_fails_says_so_once(self):
+        """As nobody, in a folder nobody may not write to."""
+        self.xvfb = H.Xvfb()
+        self.addCleanup(self.xvfb.stop)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.dir = tmp.name
+        self.path = os.path.join(self.dir, FILE)
+        H.write_figure(self.dir, H.fixture_figure())
+        os.chmod(self.dir, 0o755)
+        self.run_ = H.Tumblix(["body.bmp"], self.dir, self.xvfb.display, preexec_fn=as_nobody)
+        self.addCleanup(self.run_.stop)
+        self.expected_err = H.STARTED
+        self.expect()
+        self.run_.find_window()
+
+        self.run_.keys("KP_6")
+        self.expect(REFUSED)
+        self.run_.keys("KP_8")
+        time.sleep(TRIED)
+        self.expect()    # said once
+        self.assertIsNone(self.read())
+
+        os.chmod(self.dir, 0o777)
+        self.run_.keys("KP_2")
+        H.wait_until(lambda: self.read() == text(dict(bgoffx=1)).encode(), what="the nudge saved")
+        self.assertEqual(os.stat(self.path).st_uid, NOBODY)
+        os.chmod(self.dir, 0o755)
+        self.run_.keys("KP_4")
+        self.expect(REFUSED)   # again, after a save that succeeded
+        self.assertEqual(self.read(), text(dict(bgoffx=1)).encode())
+        self.run_.close()
+        self.assertEqual(self.run_.wait(), (0, self.expected_err))
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,196 @@
+// Placement file: what is written for an offsets and shifts, what reads and
+// what is refused with which words, and when a change is due to be saved.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tumblix.h"
+
+namespace {
+
+struct moved {
+    int frame, part, dx, dy;
+};
+
+// Sets the offsets and the shifts, every shift not named zero.
+void place(const std::array<int, 5> &v, const std::vector<moved> &moves)
+{
+    bgoffx = v[0], bgoffy = v[1], armoffy = v[2], faceoffy = v[3], armw = v[4];
+    for (auto &frame : shifts)
+        for (shift &s : frame)
+            s = {0, 0};
+    for (const moved &m : moves)
+        shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
+}
+
+std::string read_text(const char *text, std::string *why = nullptr)
+{
+    char buf[256] = "";
+    const int rc = read_placement(text, strlen(text), buf, sizeof buf);
+    if (why)
+        *why = buf;
+    return rc == 0 ? "read" : "refused";
+}
+
+TEST(placement, WritesTheOffsetsThenEachShiftedFrame)
+{
+    struct {
+        const char *name;
+        std::array<int, 5> v;
+        std::vector<moved> moves;
+        const char *want;
+    } cases[] = {
+        {"zero: the one line of old", {}, {}, "body +0 +0  arms +0  face +0  w +0\n"},
+        {"offsets only", {2, -1, -3, 1, -2}, {}, "body +2 -1  arms -3  face +1  w -2\n"},
+        {"one part in one frame", {}, {{3, part_armr, -1, 2}},
+         "body +0 +0  arms +0  face +0  w +0\nframe 3  arm-r -1 +2\n"},
+        {"parts in drawing order, frames ascending, whatever order they were set in",
+         {0, 0, 0, 0, 1},
+         {{5, part_feet, 0, 1}, {3, part_face, 0, -1}, {3, part_armr, -1, 2}, {0, part_legs, 7, 0},
+          {5, part_arml, 1000000, -1000000}},
+         "body +0 +0  arms +0  face +0  w +1\nframe 0  legs +7 +0\nframe 3  arm-r -1 +2  face +0 -1\n"
+         "frame 5  arm-l +1000000 -1000000  feet +0 +1\n"},
+        {"every part of frame 7", {},
+         {{7, part_legs, 1, 1}, {7, part_arml, 2, 2}, {7, part_armr, 3, 3}, {7, part_body, 4, 4},
+          {7, part_face, 5, 5}, {7, part_feet, 6, 6}},
+         "body +0 +0  arms +0  face +0  w +0\n"
+         "frame 7  legs +1 +1  arm-l +2 +2  arm-r +3 +3  body +4 +4  face +5 +5  feet +6 +6\n"},
+    };
+    for (const auto &c : cases) {
+        place(c.v, c.moves);
+        EXPECT_EQ(placement_lines(), c.want) << c.name;
+        // and it reads back as itself
+        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}});
+        EXPECT_EQ(read_text(c.want), "read") << c.name;
+        EXPECT_EQ(placement_lines(), c.want) << c.name;
+    }
+    place({}, {});
+}
+
+TEST(placement, ReadsHandWrittenFiles)
+{
+    struct {
+        const char *name;
+        const char *text;
+        const char *want;  // as it is written back
+    } cases[] = {
+        {"the old one-line form", "body +2 -1  arms -3  face +1  w -2\n",
+         "body +2 -1  arms -3  face +1  w -2\n"},
+        {"fields left out are zero", "body 2 -1\n", "body +2 -1  arms +0  face +0  w +0\n"},
+        {"fields in any order", "w 3 face -1  body 0 4", "body +0 +4  arms +0  face -1  w +3\n"},
+        {"comments, blanks, tabs and CRLF anywhere",
+         "# mine\r\n\r\n\tarms 5\r\n# frame 2 legs 1 1\r\n  frame 2\tlegs -1 +1 \r\n\r\n",
+         "body +0 +0  arms +5  face +0  w +0\nframe 2  legs -1 +1\n"},
+        {"frames in any order, zero shifts left out",
+         "face 1\nframe 6  feet 0 2\nframe 1  body -0 +0  face 3 0\nframe 4\n",
+         "body +0 +0  arms +0  face +1  w +0\nframe 1  face +3 +0\nframe 6  feet +0 +2\n"},
+        {"parts in any order", "w 0\nframe 0  feet 1 1  legs 2 2\n",
+         "body +0 +0  arms +0  face +0  w +0\nframe 0  legs +2 +2  feet +1 +1\n"},
+        {"the limits", "body -1000000 1000000\nframe 7  arm-l 1000000 -1000000\n",
+         "body -1000000 +1000000  arms +0  face +0  w +0\nframe 7  arm-l +1000000 -1000000\n"},
+    };
+    for (const auto &c : cases) {
+        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}});
+        std::string why;
+        EXPECT_EQ(read_text(c.text, &why), "read") << c.name << ": " << why;
+        EXPECT_EQ(placement_lines(), c.want) << c.name;
+    }
+    place({}, {});
+}
+
+TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
+{
+    const char *parts = "the parts legs, arm-l, arm-r, body, face, feet";
+    struct {
+        const char *name;
+        const char *text;
+        std::string why;
+    } cases[] = {
+        {"empty", "", "no placement in it"},
+        {"comments only", "# nothing\n\n", "no placement in it"},
+        {"a frame line before the first line", "# mine\nframe 1  legs 1 1\nbody 0 0\n",
+         "line 2: a frame line before the line of body, arms, face and w"},
+        {"no number after frame", "body 0 0\nframe\n",
+         "line 2: expected a frame number 0 to 7 after \"frame\""},
+        {"frame 8", "body 0 0\nframe 8  legs 1 1\n",
+         "line 2: expected a frame number 0 to 7 after \"frame\""},
+        {"frame -1", "body 0 0\nframe -1  legs 1 1\n",
+         "line 2: expected a frame number 0 to 7 after \"frame\""},
+        {"a word for the frame", "body 0 0\nframe three\n",
+         "line 2: expected a frame number 0 to 7 after \"frame\""},
+        {"a second line for a frame", "body 0 0\nframe 3  legs 1 1\n\nframe 3  feet 1 1\n",
+         "line 4: a second line for frame 3"},
+        {"a word that is no part", "body 0 0\nframe 3  hand 1 1\n",
+         "line 2: \"hand\" is none of " + std::string(parts)},
+        {"a part misspelt after a good one", "body 0 0\nframe 3  legs 1 1  arm_l 1 1\n",
+         "line 2: \"arm_l\" is none of " + std::string(parts)},
+        {"a part twice in one line", "body 0 0\nframe 3  face 1 1  legs 0 1  face 0 2\n",
+         "line 2: \"face\" twice in one line"},
+        {"a missing number", "body 0 0\nframe 3  face 1\n", "line 2: expected a number after \"face\""},
+        {"a word for a number", "body 0 0\nframe 3  face 1 up\n",
+         "line 2: expected a number after \"face\""},
+        {"a part for a number", "body 0 0\nframe 3  face 1  legs 1 1\n",
+         "line 2: expected a number after \"face\""},
+        {"an extra number", "body 0 0\nframe 3  face 1 2 3\n",
+         "line 2: a number too many after \"face\""},
+        {"an extra number after the frame's", "body 0 0\nframe 3 4  face 1 2\n",
+         "line 2: a number too many after \"frame\""},
+        {"a shift beyond the limit", "body 0 0\nframe 3  face 1000001 0\n",
+         "line 2: a value beyond 1000000 either way"},
+        {"a shift far beyond the limit", "body 0 0\nframe 3  face 0 -99999999999999999999999\n",
+         "line 2: a value beyond 1000000 either way"},
+        {"a field twice", "body 1 2  w 1  body 3 4\n", "line 1: \"body\" twice"},
+        {"a field misspelt", "body 1 2  fcae 4\n", "line 1: \"fcae\" is none of body, arms, face, w"},
+        {"a field's number missing", "body 1  arms 2\n", "line 1: expected a number after \"body\""},
+        {"an extra number in the first line", "body 1 2 3  arms 4\n",
+         "line 1: a number too many after \"body\""},
+        {"an offset beyond the limit", "arms 1000001\n", "line 1: a value beyond 1000000 either way"},
+        {"binary", "\x01\xff\xfe\x89PNG\n", "line 1: a word is none of body, arms, face, w"},
+        {"a second first line", "body 1 2\nframe 0  legs 1 1\nw 3\n", "line 3: a second placement"},
+        {"something else after the first line", "body 1 2\nhello\n",
+         "line 2: expected \"frame\" or a comment"},
+    };
+    place({1, 2, 3, 4, 5}, {{6, part_face, -7, 8}});
+    const std::string before = placement_lines();
+    for (const auto &c : cases) {
+        std::string why;
+        EXPECT_EQ(read_text(c.text, &why), "refused") << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        EXPECT_EQ(placement_lines(), before) << c.name;
+    }
+    place({}, {});
+}
+
+// The saver waits placement_quiet ms after the last change, across the
+// clock's wrap at 2^32 ms too.
+TEST(placement, AChangeIsDueAfterAQuietSpell)
+{
+    struct {
+        const char *name;
+        std::vector<Uint32> changes;
+        Uint32 now;
+        Uint32 want;
+    } cases[] = {
+        {"no change: never", {}, 1000, never_due},
+        {"at the change", {1000}, 1000, 500},
+        {"a while after", {1000}, 1200, 300},
+        {"1 ms before", {1000}, 1499, 1},
+        {"on time", {1000}, 1500, 0},
+        {"late", {1000}, 9000, 0},
+        {"each change starts the wait afresh", {1000, 1300, 1400}, 1500, 400},
+        {"across the wrap", {0xffffff00u}, 0x10, 0xf4 - 0x10},
+        {"late across the wrap", {0xffffff00u}, 0x1000, 0},
+    };
+    for (const auto &c : cases) {
+        for (Uint32 t : c.changes)
+            placement_changed(t);
+        EXPECT_EQ(placement_wait(c.now), c.want) << c.name;
+        // with nothing changed there is nothing to write: this only ends the wait
+        autosave_placement(c.now + 1000);
+        EXPECT_EQ(placement_wait(c.now), never_due) << c.name;
+    }
+}
+
+}  // namespace
