@@ -1,7 +1,9 @@
 // Waiting: the loop sleeps in one poll() on the X connection, the watcher's
 // descriptor and a pipe its signal handler writes to, until the earliest
 // moment something is due; without an X connection, in short slices as before.
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,35 +27,48 @@ static struct sigaction *chained_for(int sig)
     return nullptr;
 }
 
-// SDL's handler queues (or, on SDL2, marks for the next pump) the quit event;
-// the byte written first ends a poll() that the signal would otherwise have
-// missed, coming just before it. SDL's classic handler puts itself back with
-// signal(), so ours is put back after it.
-static void woken(int sig, siginfo_t *info, void *context)
-{
-    const int saved = errno;
-    const char byte = 0;
-    if (write(wake[1], &byte, 1) < 0) {
-        // full: a byte already waits, which is all it takes
-    }
-    struct sigaction *old = chained_for(sig);
-    if (old->sa_flags & SA_SIGINFO)
-        old->sa_sigaction(sig, info, context);
-    else
-        old->sa_handler(sig);
-    struct sigaction ours = {};
-    ours.sa_sigaction = woken;
-    ours.sa_flags = SA_SIGINFO;
-    sigemptyset(&ours.sa_mask);
-    sigaction(sig, &ours, nullptr);
-    errno = saved;
-}
-
 static bool handled(const struct sigaction &sa)
 {
     if (sa.sa_flags & SA_SIGINFO)
         return sa.sa_sigaction != nullptr;
     return sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN;
+}
+
+static void woken(int sig, siginfo_t *info, void *context);
+
+// Ours in place of old, restarting the calls it interrupts as old did.
+static void install(int sig, const struct sigaction &old)
+{
+    struct sigaction ours = {};
+    ours.sa_sigaction = woken;
+    ours.sa_flags = SA_SIGINFO | (old.sa_flags & SA_RESTART);
+    sigemptyset(&ours.sa_mask);
+    sigaction(sig, &ours, nullptr);
+}
+
+// SDL's handler queues (or, on SDL2, marks for the next pump) the quit event;
+// the byte written after it ends a poll() that the signal would otherwise
+// have missed, coming just before it, and is written after it so that the
+// quit is there to be found when the poll ends on another thread's signal.
+// SDL's classic handler puts itself back with signal(): ours goes back after.
+static void woken(int sig, siginfo_t *info, void *context)
+{
+    const int saved = errno;
+    const struct sigaction *old = chained_for(sig);
+    const bool chaining = old && handled(*old);  // false once stop_wait gave SDL its own back
+    if (chaining) {
+        if (old->sa_flags & SA_SIGINFO)
+            old->sa_sigaction(sig, info, context);
+        else
+            old->sa_handler(sig);
+    }
+    const char byte = 0;
+    if (write(wake[1], &byte, 1) < 0) {
+        // full: a byte already waits, which is all it takes
+    }
+    if (chaining)
+        install(sig, *old);
+    errno = saved;
 }
 
 // Only where SDL handles the signal: otherwise it ends the process as it always did.
@@ -64,13 +79,8 @@ static void chain_signals()
         return;
     }
     for (size_t k = 0; k < quit_signals.size(); k++) {
-        if (sigaction(quit_signals[k], nullptr, &chained[k]) != 0 || !handled(chained[k]))
-            continue;
-        struct sigaction ours = {};
-        ours.sa_sigaction = woken;
-        ours.sa_flags = SA_SIGINFO;
-        sigemptyset(&ours.sa_mask);
-        sigaction(quit_signals[k], &ours, nullptr);
+        if (sigaction(quit_signals[k], nullptr, &chained[k]) == 0 && handled(chained[k]))
+            install(quit_signals[k], chained[k]);
     }
 }
 
@@ -135,7 +145,7 @@ void wait_events(Uint32 ms)
     for (int fd : {wake[0], watched, display ? ConnectionNumber(display) : -1})
         if (fd >= 0)
             fds[n++] = {fd, POLLIN, 0};
-    const int timeout = ms == never_due ? -1 : int(ms);
+    const int timeout = ms == never_due ? -1 : int(std::min<Uint32>(ms, INT_MAX));
     if (poll(fds.data(), n, timeout) <= 0)
         return;
     for (nfds_t k = 0; k < n; k++) {
