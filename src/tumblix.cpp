@@ -66,8 +66,8 @@ constexpr std::array<Uint32 (*)(Uint32), 3> due_moments = {play_wait, watch_wait
 static Uint32 next_due(Uint32 now)
 {
     Uint32 ms = never_due;
-    for (auto wait : due_moments)
-        ms = std::min(ms, wait(now));
+    for (auto due_in : due_moments)
+        ms = std::min(ms, due_in(now));
     return ms;
 }
 
