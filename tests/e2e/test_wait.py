@@ -1,9 +1,13 @@
 """How the loop waits, end to end: paused and untouched it sleeps until
 something happens, however long, and still answers a key at once; a close,
 SIGTERM or SIGINT ends a paused run at once; playing, it sleeps between
-frames instead of every 10 ms. Run on each SDL library the suite runs on."""
+frames instead of every 10 ms; a SIGTERM that comes just before the wait's
+poll() still ends it. Run on each SDL library the suite runs on."""
+import platform
 import re
+import shutil
 import signal
+import subprocess
 import time
 import unittest
 
@@ -101,6 +105,48 @@ class EndWhilePaused(unittest.TestCase):
                 time.sleep(1.5)      # what is tested: a run left paused, then ended
                 end(self.run_)
                 self.assertEqual(self.run_.wait(timeout=3), (0, H.STARTED))
+
+
+GDB = shutil.which("gdb")
+
+
+@unittest.skipUnless(GDB and platform.machine() == "x86_64",
+                     "needs gdb, and x86-64 for the registers the breakpoint reads")
+class SignalBeforeTheWait(unittest.TestCase):
+    """The race a signal handler alone leaves open: SIGTERM handled after the
+    loop last looked for SDL's quit event but before its poll() begins. The
+    program is stopped by gdb at the entry of that poll() (three descriptors:
+    the signal pipe, the watcher's, the X connection; no timeout, paused),
+    sent SIGTERM there and let go: it must end at once."""
+
+    def test_sigterm_at_the_entry_of_poll_ends_the_run(self):
+        H.play_fixture(self)
+        pause(self.run_)
+        pid = self.run_.proc.pid
+        # x86-64: nfds in rsi, the timeout in edx.
+        commands = ["set pagination off", "handle SIGTERM nostop noprint pass",
+                    "break poll if $rsi == 3 && (int)$rdx == -1", "continue",
+                    "shell kill -TERM %d" % pid, "delete", "detach", "quit"]
+        gdb = subprocess.Popen([GDB, "-q", "-nx", "-batch", "-p", str(pid)]
+                               + [a for c in commands for a in ("-ex", c)],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(lambda: gdb.poll() is None and (gdb.kill(), gdb.wait()))
+        seen = ""
+        while "Breakpoint 1 at" not in seen:
+            line = gdb.stdout.readline()
+            if not line:
+                gdb.wait()
+                if "ptrace" in seen:
+                    self.skipTest("gdb may not attach here: " + seen.strip().splitlines()[-1])
+                self.fail("gdb set no breakpoint: %s" % seen)
+            seen += line
+        # Asleep in poll() already when gdb attached: a key wakes the loop into the next one.
+        self.run_.keys("KP_4")
+        out, _ = gdb.communicate(timeout=30)
+        # "Breakpoint 1.2," where a sanitizer's poll() comes before the C library's.
+        self.assertRegex(out, r"Breakpoint 1(\.\d+)?, ", "gdb never stopped at the wait's poll()")
+        self.assertEqual(self.run_.wait(timeout=3), (0, H.STARTED))
 
 
 if __name__ == "__main__":
