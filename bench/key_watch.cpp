@@ -1,35 +1,41 @@
-/* Times a move from the key press to the window: for each line read from
- * standard input, a key name (e.g. "Left"), presses Ctrl with that key
- * through the XTEST extension, as a keyboard does, and polls the window's
- * pixels every quarter millisecond until they differ from before; prints
- * the milliseconds from the press to that first poll.
+/* Times key presses for the key latency benchmark: gives the window the
+ * keyboard focus, then for each key name read from standard input (an X
+ * keysym name, such as KP_4) presses and releases that key through the XTEST
+ * extension, as a keyboard would, and prints the microseconds from the press
+ * to the window's title (WM_NAME) changing, which the program does as it
+ * handles the key. Each key must change the title. Prints "timeout" after 2 s.
  * Usage: key_watch WINDOW */
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
+#include <poll.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-static std::vector<char> pixels(Display *dpy, Window win)
+static long long micros()
 {
-    XWindowAttributes wa;
-    XGetWindowAttributes(dpy, win, &wa);
-    XImage *img = XGetImage(dpy, win, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
-    if (!img)
-        return {};
-    std::vector<char> out(img->data, img->data + size_t(img->bytes_per_line) * img->height);
-    XDestroyImage(img);
-    return out;
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-static void press(Display *dpy, KeySym sym, bool down)
+// Waits for a change of WM_NAME on win; false after timeout_us.
+static bool title_changed(Display *dpy, Window win, Atom name, long long deadline)
 {
-    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == PropertyNotify && ev.xproperty.window == win && ev.xproperty.atom == name)
+                return true;
+        }
+        const long long left = deadline - micros();
+        if (left <= 0)
+            return false;
+        struct pollfd p = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, int(left / 1000) + 1);
+    }
 }
 
 int main(int argc, char **argv)
@@ -43,29 +49,34 @@ int main(int argc, char **argv)
         fprintf(stderr, "key_watch: no display\n");
         return 1;
     }
+    int ev, err, major, minor;
+    if (!XTestQueryExtension(dpy, &ev, &err, &major, &minor)) {
+        fprintf(stderr, "key_watch: the X server has no XTEST\n");
+        return 1;
+    }
     const Window win = strtoul(argv[1], nullptr, 0);
-    char line[64];
+    const Atom name = XInternAtom(dpy, "WM_NAME", False);
+    XSelectInput(dpy, win, PropertyChangeMask);
+    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+    XSync(dpy, False);
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    char line[64];
     while (fgets(line, sizeof line, stdin)) {
         line[strcspn(line, "\n")] = 0;
-        const KeySym key = XStringToKeysym(line);
-        if (key == NoSymbol) {
+        const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(line));
+        if (!code) {
             fprintf(stderr, "key_watch: no key %s\n", line);
-            return 2;
+            return 1;
         }
-        XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-        const std::vector<char> before = pixels(dpy, win);
-        press(dpy, XK_Control_L, true);
-        press(dpy, key, true);
+        XSync(dpy, True);  // nothing left from before
+        const long long t0 = micros();
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
         XFlush(dpy);
-        const auto t0 = std::chrono::steady_clock::now();
-        while (pixels(dpy, win) == before)
-            std::this_thread::sleep_for(std::chrono::microseconds(250));
-        const auto t1 = std::chrono::steady_clock::now();
-        press(dpy, key, false);
-        press(dpy, XK_Control_L, false);
-        XFlush(dpy);
-        printf("%.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (title_changed(dpy, win, name, t0 + 2000000))
+            printf("%lld\n", micros() - t0);
+        else
+            printf("timeout\n");
     }
     XCloseDisplay(dpy);
     return 0;

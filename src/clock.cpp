@@ -25,3 +25,13 @@ void restart_clock(Uint32 now)
     ticking = true;
     ticks = now;
 }
+
+// A frame is due once more than a period has passed since the mark; before
+// the first, at once.
+Uint32 clock_wait(Uint32 now)
+{
+    if (!ticking)
+        return 0;
+    const Uint32 passed = now - ticks;
+    return passed > frame_period ? 0 : frame_period + 1 - passed;
+}

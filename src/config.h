@@ -19,7 +19,9 @@ constexpr std::array<const char *, 2> unseen_drivers = {"offscreen", "dummy"};
 constexpr Uint32 zoom_quiet = 60;  // ms without a key press before the window is resized
 
 constexpr Uint32 frame_period = 100;  // ms between frames
-constexpr Uint32 poll_delay = 10;     // ms slept while no frame is due
+// Where there is no X connection to wait on (another video driver), the loop
+// looks for events this often.
+constexpr Uint32 poll_delay = 10;  // ms
 
 // Magenta: the ground of every frame and the transparent colour of every image.
 constexpr Uint8 key_r = 255, key_g = 0, key_b = 255;

@@ -29,6 +29,15 @@ bool paused()
     return holding;
 }
 
+// Paused, nothing is due until a key or a file changes what is held: a step
+// or a change is drawn in the same pass of the loop as the key that made it.
+Uint32 play_wait(Uint32 now)
+{
+    if (!holding)
+        return clock_wait(now);
+    return steps || dirty ? 0 : never_due;
+}
+
 int take_step()
 {
     const int n = steps;

@@ -1,4 +1,5 @@
 // tumblix: plays an eight-frame figure composed from body parts, tunes and exports it.
+#include <algorithm>
 #include <cstdio>
 
 #include "config.h"
@@ -19,6 +20,7 @@ static int start_nana(const char *body)
     fprintf(stderr, "Loaded nanananananana!\n");
     post_warnings(figure_warnings(), SDL_GetTicks());
     show_title();
+    start_wait();
     return 0;
 }
 
@@ -46,22 +48,31 @@ static void hold_frame(int &seq)
         show_frame(seq);
         show_title();  // the title names the frame held
     }
-    wait_figure(poll_delay);
 }
 
 static void play_frame(int &seq, Uint32 now)
 {
     switch (tick_frame(now)) {
     case frame_start:
-        break;
     case frame_wait:
-        wait_figure(poll_delay);
         break;
     case frame_draw:
         seq = (seq + 1) & 7;
         show_frame(seq);
         break;
     }
+}
+
+// Everything with work at a later time: the loop sleeps until the earliest.
+constexpr std::array<Uint32 (*)(Uint32), 5> due_moments = {play_wait, watch_wait, view_wait,
+                                                             placement_wait, message_wait};
+
+static Uint32 next_due(Uint32 now)
+{
+    Uint32 ms = never_due;
+    for (auto due_in : due_moments)
+        ms = std::min(ms, due_in(now));
+    return ms;
 }
 
 static void run_nana()
@@ -81,6 +92,8 @@ static void run_nana()
             hold_frame(seq);
         else
             play_frame(seq, now);
+        if (running)
+            wait_events(next_due(SDL_GetTicks()));
     }
 }
 
@@ -119,6 +132,7 @@ int main(int argc, char *argv[])
     }
     run_nana();
     flush_placement();  // a change not yet saved, on a close or SIGINT or SIGTERM
+    stop_wait();
     unwatch_figure();
     free_figure();
     close_view();

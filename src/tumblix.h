@@ -71,6 +71,7 @@ extern bool ticking;
 extern Uint32 ticks;
 frame_step tick_frame(Uint32 now);
 void restart_clock(Uint32 now);  // the next frame one period from now
+Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
 
 // keys.cpp: what each key press does
 void press_key(const SDL_keysym &key);   // export, reload, placement, play, zoom or tune
@@ -94,12 +95,14 @@ void show_frame(int seq);  // composes frame seq and puts it on the screen
 void zoom_view(int step);         // asks for a zoom one step larger or smaller
 void key_pressed(Uint32 now);     // the window is not resized while keys come quickly
 void settle_view(Uint32 now);     // resizes the window to the zoom asked for, when quiet
+Uint32 view_wait(Uint32 now);     // ms until settle_view would resize; never_due for none
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
 int frame_on_show();              // the frame index 0-7 in the window, -1 before the first
 
 // play.cpp: pause, step and what a paused loop must redraw
 bool play_key(SDLKey sym, Uint32 now);  // Space, . and , ; false for other keys
 bool paused();
+Uint32 play_wait(Uint32 now);  // ms until the next frame, or never_due while paused and unchanged
 int take_step();        // frames stepped since last asked (0-7): +1 per ., -1 per ,
 void picture_changed(); // the art, the placement, the zoom or the onion skin changed
 bool take_redraw();     // whether the picture changed since last asked
@@ -145,8 +148,16 @@ const char *preview_note();  // "" or which frames of the last preview were appr
 void watch_figure(const char *body);  // before loading: what the files are now
 bool check_figure(Uint32 now);        // reloads what changed; true if any file was
 void reload_figure();                 // reloads every file
-void wait_figure(Uint32 ms);          // sleeps ms, or less if a file changes meanwhile
+Uint32 watch_wait(Uint32 now);        // ms until check_figure has work; never_due for none
+int watch_descriptor();               // the kernel's notices to wait on, or -1
+void watch_told();                    // the descriptor has news for check_figure
 void unwatch_figure();
+
+// wait.cpp: the loop's sleep until the earliest moment something is due,
+// woken at once by an X event, a file's change or SIGINT and SIGTERM
+bool start_wait();           // after the window opens; false: no X connection, 10 ms slices
+void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not while events wait
+void stop_wait();
 
 // placement.cpp: the five offsets and the shifts, kept in the placement file:
 // taken at start, saved with each export and as you go

@@ -138,6 +138,16 @@ void show_frame(int seq)
     SDL_Flip(screen);
 }
 
+// A resize waits for a quiet keyboard; keys_waiting's own part is seen by the
+// loop's wait, which never sleeps while an event is queued.
+Uint32 view_wait(Uint32 now)
+{
+    if (wanted == zoom || !screen)
+        return never_due;
+    const Uint32 passed = now - last_key;
+    return passed >= zoom_quiet ? 0 : zoom_quiet - passed;
+}
+
 int frame_on_show()
 {
     return shown < 0 ? -1 : shown & 7;
@@ -177,8 +187,10 @@ void settle_view(Uint32 now)
 {
     if (wanted == zoom || !screen || Uint32(now - last_key) < zoom_quiet || keys_waiting())
         return;
-    if (!frame && !(frame = new_frame()))
+    if (!frame && !(frame = new_frame())) {
+        wanted = zoom;  // no memory for the zoomed frame: the zoom stays as it is
         return;
+    }
     if (resize_window(wanted))
         zoom = wanted;
     else

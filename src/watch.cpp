@@ -2,13 +2,13 @@
 // plays, when they change on disk or all at once on request. On Linux the
 // kernel tells of changes (inotify, on the folders, so that a file renamed
 // into place is seen); where it can't, the files are looked at twice a second.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -47,7 +47,7 @@ static char seqpaths[5 * nframes][64];
 static bool watching;
 static Uint32 lastlook;  // ticks of the last look at the files
 static int notify = -1;  // the inotify descriptor, -1 where the files are looked at
-static bool told;        // the descriptor has news (seen by wait_figure)
+static bool told;        // the descriptor has news (seen by the loop's wait)
 static int npending;     // files with pending set
 static bool anylooked;   // a file with wd -1 beside a working inotify
 static bool overflowed;  // the kernel dropped notices: every file is looked at
@@ -318,16 +318,39 @@ bool check_figure(Uint32 now)
     return any;
 }
 
-// The loop's sleep, ended early when the kernel tells of a change.
-void wait_figure(Uint32 ms)
+int watch_descriptor()
 {
-    if (notify < 0 || !watching) {
-        SDL_Delay(ms);
-        return;
-    }
-    struct pollfd p = {notify, POLLIN, 0};
-    if (poll(&p, 1, int(ms)) > 0)
-        told = true;
+    return watching ? notify : -1;
+}
+
+void watch_told()
+{
+    told = true;
+}
+
+// ms from now until a moment due, from when, period ms after it.
+static Uint32 left(Uint32 now, Uint32 when, Uint32 period)
+{
+    const Uint32 passed = now - when;
+    return passed >= period ? 0 : period - passed;
+}
+
+// The moments check_figure acts at: news told, a pending file whole or
+// quiet long enough, and the next look.
+Uint32 watch_wait(Uint32 now)
+{
+    if (!watching)
+        return never_due;
+    if (notify < 0)
+        return left(now, lastlook, watch_period);
+    if (told || overflowed)
+        return 0;
+    Uint32 ms = anylooked ? left(now, lastlook, watch_period) : never_due;
+    if (npending)
+        for (const watched &f : files)
+            if (f.pending)
+                ms = std::min(ms, f.settled ? 0 : left(now, f.changed, watch_quiet));
+    return ms;
 }
 
 void reload_figure()

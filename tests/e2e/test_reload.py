@@ -289,8 +289,11 @@ class Notified(Playing):
         i = int(held.group(1))
         for layer, part in enumerate(("legs", "body")):
             size = (31, 45) if part == "body" else H.SIZES[part][i]
-            name = self.change(part, i, rgb_sprite(6, layer, *size), renamed)
-            self.expect("Reloaded %s\n" % name)
+            image = rgb_sprite(6, layer, *size)
+            name = self.change(part, i, image, renamed)
+            # Held at frame 3, the new legs are wider than the window: its line follows.
+            warned = H.image_warning(image)
+            self.expect("Reloaded %s\n" % name + ("%s: %s\n" % (name, warned) if warned else ""))
             # Paused, nothing else would draw it.
             want = H.compose(self.figure, i, self.offsets)
             H.wait_until(lambda: self.run_.screenshot()[2] == want, timeout=5,

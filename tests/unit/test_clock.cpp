@@ -96,4 +96,62 @@ TEST(clock, KeepsItsPaceAcrossBothBoundaries)
     }
 }
 
+TEST(clock, SaysHowLongUntilTheNextFrame)
+{
+    struct {
+        bool ticking;
+        Uint32 mark, now, want;
+    } cases[] = {
+        {false, 0, 5000, 0},                 // not started: at once
+        {true, 5000, 5000, 101},             // a frame is due once more than 100 ms passed
+        {true, 5000, 5050, 51},
+        {true, 5000, 5100, 1},
+        {true, 5000, 5101, 0},
+        {true, 5000, 5450, 0},               // behind after a stall: at once, to catch up
+        {true, half - 30, half + 20, 51},    // across 2^31
+        {true, 0xffffffecu, 0x10, 65},       // across the 2^32 wrap
+        {true, 0xffffffecu, 0x51, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mark " << c.mark << ", now " << c.now);
+        ticking = c.ticking;
+        ticks = c.mark;
+        EXPECT_EQ(clock_wait(c.now), c.want);
+    }
+}
+
+// A loop that sleeps exactly as long as the clock says, across both
+// boundaries, draws every frame 100 ms after the last and none between; after
+// a 450 ms stall (an export, say) it draws the four frames owed at once and
+// the next on the old pace, 100 ms after the last frame's mark.
+TEST(clock, WaitingAsToldKeepsThePaceAndCatchesUp)
+{
+    for (Uint32 from : {half - 5000, Uint32(0u - 5000u)}) {
+        SCOPED_TRACE(::testing::Message() << "from " << from);
+        ticking = false;
+        std::vector<Uint32> draws;
+        Uint32 now = from;
+        bool stalled = false;
+        for (int passes = 0; Uint32(now - from) <= 10000; passes++) {
+            ASSERT_LT(passes, 1000) << "the loop spins";
+            const frame_step step = tick_frame(now);
+            EXPECT_NE(step, frame_wait) << "woken early at " << now;
+            if (step == frame_draw)
+                draws.push_back(now);
+            if (draws.size() == 50 && !stalled) {
+                stalled = true;
+                now += 450;
+            }
+            now += clock_wait(now);
+        }
+        ASSERT_EQ(draws.size(), 99u);
+        EXPECT_EQ(Uint32(draws.front() - from), 101u);
+        for (size_t k = 1; k < draws.size(); k++) {
+            const Uint32 gap = draws[k] - draws[k - 1];
+            const Uint32 want = k == 50 ? 450 : k > 50 && k < 54 ? 0 : k == 54 ? 50 : 100;
+            EXPECT_EQ(gap, want) << "before frame " << k;
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,72 @@
+/* Times a move from the key press to the window: for each line read from
+ * standard input, a key name (e.g. "Left"), presses Ctrl with that key
+ * through the XTEST extension, as a keyboard does, and polls the window's
+ * pixels every quarter millisecond until they differ from before; prints
+ * the milliseconds from the press to that first poll.
+ * Usage: key_watch WINDOW */
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+static std::vector<char> pixels(Display *dpy, Window win)
+{
+    XWindowAttributes wa;
+    XGetWindowAttributes(dpy, win, &wa);
+    XImage *img = XGetImage(dpy, win, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
+    if (!img)
+        return {};
+    std::vector<char> out(img->data, img->data + size_t(img->bytes_per_line) * img->height);
+    XDestroyImage(img);
+    return out;
+}
+
+static void press(Display *dpy, KeySym sym, bool down)
+{
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: key_watch WINDOW\n");
+        return 2;
+    }
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        fprintf(stderr, "key_watch: no display\n");
+        return 1;
+    }
+    const Window win = strtoul(argv[1], nullptr, 0);
+    char line[64];
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    while (fgets(line, sizeof line, stdin)) {
+        line[strcspn(line, "\n")] = 0;
+        const KeySym key = XStringToKeysym(line);
+        if (key == NoSymbol) {
+            fprintf(stderr, "key_watch: no key %s\n", line);
+            return 2;
+        }
+        XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+        const std::vector<char> before = pixels(dpy, win);
+        press(dpy, XK_Control_L, true);
+        press(dpy, key, true);
+        XFlush(dpy);
+        const auto t0 = std::chrono::steady_clock::now();
+        while (pixels(dpy, win) == before)
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        const auto t1 = std::chrono::steady_clock::now();
+        press(dpy, key, false);
+        press(dpy, XK_Control_L, false);
+        XFlush(dpy);
+        printf("%.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    XCloseDisplay(dpy);
+    return 0;
+}
