@@ -545,12 +545,20 @@ SHEET, SHEET_DATA, PREVIEW = "out-sheet.png", "out-sheet.json", "out-preview.gif
 HANDOVER = (SHEET, SHEET_DATA, PREVIEW)
 
 
-def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None):
+def frames_text(shifts):
+    """The "  frames 3 5" ending of a placement line: the frames with a shift
+    that is not zero, from a (frame, part name) -> (dx, dy) mapping."""
+    frames = sorted({i for (i, _), d in (shifts or {}).items() if d != (0, 0)})
+    return "  frames " + " ".join(map(str, frames)) if frames else ""
+
+
+def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
     by its "Couldn't save" line when its number is in failed; the sheet, its
     data file and the preview, each followed by its "Couldn't save" line and
     its cause when causes (a name: cause mapping) names it; then the
-    placement it used, and whether out-placement.txt could not be saved."""
+    placement it used (with its shifts), and whether out-placement.txt could
+    not be saved."""
     text = ""
     for n in range(7, -1, -1):
         text += "Saving out%02d.bmp\n" % n
@@ -560,7 +568,7 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None):
         text += "Saving %s\n" % name
         if name in (causes or {}):
             text += "Couldn't save %s\n%s\n" % (name, causes[name])
-    text += "Placement: %s\n" % placement_text(offsets)
+    text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
     if not placement_saved:
         text += "Couldn't save out-placement.txt\n"
     return text

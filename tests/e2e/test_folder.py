@@ -28,15 +28,15 @@ class Folder(unittest.TestCase):
         self.figure = H.fixture_figure()
         H.write_figure(self.hero, self.figure)
 
-    def play(self, body, started):
+    def play(self, body, started, title="Tumblix"):
         """Starts the program from home on body under an Xvfb of its own;
-        waits until it has printed started and shown its window."""
+        waits until it has printed started and shown its window, titled title."""
         xvfb = H.Xvfb()
         self.addCleanup(xvfb.stop)
         run = H.Tumblix([body], self.home, xvfb.display)
         self.addCleanup(run.stop)
         self.assertEqual(run.wait_stderr(started), started)
-        run.find_window()
+        run.find_window(title=title)
         return run
 
     def export(self, run, said, offsets, folder):
@@ -59,7 +59,7 @@ class Folder(unittest.TestCase):
 
     def test_started_elsewhere_works_beside_the_figure(self):
         """The body image's path, relative or absolute: the line first, the
-        placement file beside the figure read by L, a reload of a frame
+        placement file beside the figure read at start and by L, a reload of a frame
         there, and every export written beside the figure, none at home."""
         offsets = dict(H.ZERO, bgoffx=2, armw=-1)
         for given, folder in (("art/hero/body.bmp", "art/hero"),
@@ -70,10 +70,12 @@ class Folder(unittest.TestCase):
                         os.remove(os.path.join(self.hero, name))
                 with open(os.path.join(self.hero, "out-placement.txt"), "w") as f:
                     f.write(H.placement_text(offsets) + "\n")
-                said = working_in(folder) + H.STARTED
-                run = self.play(given, said)
+                # The run starts with the placement file beside the figure, and L takes it again.
+                taken = "Placement from out-placement.txt: %s\n" % H.placement_text(offsets)
+                said = working_in(folder) + H.STARTED.replace(H.LOADED, taken + H.LOADED)
+                run = self.play(given, said, "Tumblix  " + H.placement_text(offsets))
                 run.keys("l")
-                said += "Placement from out-placement.txt: %s\n" % H.placement_text(offsets)
+                said += taken
                 self.assertEqual(run.wait_stderr(said), said)
 
                 figure = dict(self.figure, legs=list(self.figure["legs"]))

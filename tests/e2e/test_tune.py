@@ -194,7 +194,7 @@ class Tune(unittest.TestCase):
         self.press("ctrl+shift+Left")
         self.check_playing(k=3)
         self.check_export()
-        self.assertEqual(H.own_lines(self.run_.stderr), H.STARTED + H.saving_lines(offsets=self.offsets))
+        self.assertEqual(H.own_lines(self.run_.stderr), H.STARTED + H.saving_lines(offsets=self.offsets, shifts=self.shifts))
 
     def test_parts_pushed_past_the_edge_are_clipped(self):
         self.pause()
@@ -266,6 +266,7 @@ class Tune(unittest.TestCase):
         # pause and the part chosen as they are; playing, it shows on the next frame.
         self.check_export()
         exported = dict(self.offsets)
+        exported_shifts = dict(self.shifts)
         before = H.file_id(os.path.join(self.dir, "out00.bmp"))
         self.onion = True
         self.press("o")
@@ -289,7 +290,7 @@ class Tune(unittest.TestCase):
         # Nothing printed but the placement L took and the export's lines.
         self.assertEqual(H.own_lines(self.run_.stderr),
                          H.STARTED + "Placement from out-placement.txt: body +2 -1  arms -3  "
-                         "face +1  w -2\n" + H.saving_lines(offsets=exported))
+                         "face +1  w -2\n" + H.saving_lines(offsets=exported, shifts=exported_shifts))
 
     def state(self):
         return dict(self.offsets), dict(self.shifts)

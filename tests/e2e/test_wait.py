@@ -3,6 +3,7 @@ something happens, however long, and still answers a key at once; a close,
 SIGTERM or SIGINT ends a paused run at once; playing, it sleeps between
 frames instead of every 10 ms; a SIGTERM that comes just before the wait's
 poll() still ends it. Run on each SDL library the suite runs on."""
+import os
 import platform
 import re
 import shutil
@@ -68,6 +69,9 @@ class Wait(unittest.TestCase):
         offsets = dict(H.ZERO, bgoffx=-1)
         self.run_.wait_title("Tumblix  frame %d  %s" % (i, H.placement_text(offsets)))
         self.wait_window(H.compose(self.figure, i, offsets))
+        # The nudge is saved half a second later; after that nothing is due.
+        saved = os.path.join(self.dir, "out-placement.txt")
+        H.wait_until(lambda: os.path.exists(saved), timeout=3, what="the placement saved")
         self.assertLessEqual(wakeups_over(self.run_.proc.pid, 2), 4)
         self.run_.keys("period")
         i = (i + 1) % 8
