@@ -3,7 +3,7 @@
  * through the XTEST extension, as a keyboard does, and polls the window's
  * pixels every quarter millisecond until they differ from before; prints
  * the milliseconds from the press to that first poll.
- * Usage: key_watch WINDOW */
+ * Usage: move_watch WINDOW */
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +35,12 @@ static void press(Display *dpy, KeySym sym, bool down)
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        fprintf(stderr, "usage: key_watch WINDOW\n");
+        fprintf(stderr, "usage: move_watch WINDOW\n");
         return 2;
     }
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
-        fprintf(stderr, "key_watch: no display\n");
+        fprintf(stderr, "move_watch: no display\n");
         return 1;
     }
     const Window win = strtoul(argv[1], nullptr, 0);
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
         line[strcspn(line, "\n")] = 0;
         const KeySym key = XStringToKeysym(line);
         if (key == NoSymbol) {
-            fprintf(stderr, "key_watch: no key %s\n", line);
+            fprintf(stderr, "move_watch: no key %s\n", line);
             return 2;
         }
         XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
