@@ -1,5 +1,5 @@
-// Title: the window title, which names the frame held, the onion skin and
-// the placement.
+// Title: the window title, which names the frame held, the part chosen, the
+// onion skin, the placement and, with --desktop, a passing message.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,8 +26,8 @@ static std::string part_text()
 }
 
 // "Tumblix", then the frame held while paused, the part chosen, the onion
-// skin, and the placement when it is not all zero:
-// "Tumblix  frame 3  [arm-r -1 +2]  onion  body +2 -1 ...".
+// skin, the placement when it is not all zero, and the message on show:
+// "Tumblix  frame 3  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
 void show_title()
 {
     int now[5];
