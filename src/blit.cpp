@@ -4,6 +4,7 @@
 #include "config.h"
 
 int bgoffx, bgoffy, armoffy, faceoffy, armw;
+int *const tuneoffsets[noffsets] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
 
 // A centred position fits an SDL_Rect for any surface SDL can make; the
 // clamp keeps anything larger from wrapping round into view.

@@ -55,16 +55,22 @@ static long be32(const Uint8 *p)
     return long(p[0]) << 24 | long(p[1]) << 16 | long(p[2]) << 8 | long(p[3]);
 }
 
-// PNG: the IHDR chunk, first in the file.
-static declared png_size(SDL_RWops *rw)
+// Width then height, each of bytes bytes read by get, at a fixed place.
+static declared sides_at(SDL_RWops *rw, long at, int bytes, long (*get)(const Uint8 *))
 {
     Uint8 b[8];
     declared d;
-    if (read_at(rw, 16, b, 8)) {
-        d.w = be32(b);
-        d.h = be32(b + 4);
+    if (read_at(rw, at, b, 2 * bytes)) {
+        d.w = get(b);
+        d.h = get(b + bytes);
     }
     return d;
+}
+
+// PNG: the IHDR chunk, first in the file.
+static declared png_size(SDL_RWops *rw)
+{
+    return sides_at(rw, 16, 4, be32);
 }
 
 // BMP: an OS/2 core header holds 16-bit sides, the others signed 32-bit ones,
@@ -91,13 +97,7 @@ static declared bmp_size(SDL_RWops *rw)
 // walked for the reader's sake, in image.cpp).
 static declared gif_size(SDL_RWops *rw)
 {
-    Uint8 b[4];
-    declared d;
-    if (read_at(rw, 6, b, 4)) {
-        d.w = le16(b);
-        d.h = le16(b + 2);
-    }
-    return d;
+    return sides_at(rw, 6, 2, le16);
 }
 
 static bool is_sof(Uint8 m)
@@ -137,13 +137,7 @@ static declared jpeg_size(SDL_RWops *rw)
 // TGA: an 18-byte header.
 static declared tga_size(SDL_RWops *rw)
 {
-    Uint8 b[4];
-    declared d;
-    if (read_at(rw, 12, b, 4)) {
-        d.w = le16(b);
-        d.h = le16(b + 2);
-    }
-    return d;
+    return sides_at(rw, 12, 2, le16);
 }
 
 // PCX: the window's corners, signed, as the reader takes them; a window
@@ -260,13 +254,7 @@ static declared tiff_size(SDL_RWops *rw)
 // XCF: the canvas, after the 14-byte signature.
 static declared xcf_size(SDL_RWops *rw)
 {
-    Uint8 b[8];
-    declared d;
-    if (read_at(rw, 14, b, 8)) {
-        d.w = be32(b);
-        d.h = be32(b + 4);
-    }
-    return d;
+    return sides_at(rw, 14, 4, be32);
 }
 
 // The size the header declares, for the format SDL_image will read the file

@@ -32,6 +32,5 @@ Uint32 clock_wait(Uint32 now)
 {
     if (!ticking)
         return 0;
-    const Uint32 passed = now - ticks;
-    return passed > frame_period ? 0 : frame_period + 1 - passed;
+    return time_left(now, ticks, frame_period + 1);
 }

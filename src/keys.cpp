@@ -129,6 +129,12 @@ void press_key(const SDL_keysym &key)
 // keys found down are marked up again (SDL's key state array is the only
 // handle it offers), so that their next press comes through; modifiers stay
 // as read.
+// Shift, Ctrl, Alt and the locks: half of a key the user is still to finish.
+bool is_modifier(SDLKey sym)
+{
+    return sym >= SDLK_NUMLOCK && sym <= SDLK_COMPOSE;
+}
+
 bool keys_waiting()
 {
     SDL_PumpEvents();
@@ -140,6 +146,6 @@ void keys_after_resize()
 {
     Uint8 *state = SDL_GetKeyState(nullptr);
     for (int k = 0; k < SDLK_LAST; k++)
-        if (k < SDLK_NUMLOCK || k > SDLK_COMPOSE)
+        if (!is_modifier(SDLKey(k)))
             state[k] = SDL_RELEASED;
 }

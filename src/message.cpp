@@ -144,6 +144,5 @@ Uint32 message_wait(Uint32 now)
 {
     if (message.empty())
         return never_due;
-    const Uint32 gone = Uint32(now - posted);
-    return gone >= lasting ? 0 : lasting - gone;
+    return time_left(now, posted, lasting);
 }

@@ -135,13 +135,11 @@ static void draw_rows(SDL_Surface *screen, TTF_Font *font, const std::vector<row
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
-// A modifier's own press is half of a key the user is still to finish.
 static bool ends_notice(const SDL_Event &event)
 {
     if (event.type == SDL_QUIT)
         return true;
-    const SDLKey sym = event.key.keysym.sym;
-    return event.type == SDL_KEYDOWN && (sym < SDLK_NUMLOCK || sym > SDLK_COMPOSE);
+    return event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.sym);
 }
 
 // Keys pressed while the figure loaded were meant for the player, not for this.

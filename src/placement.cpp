@@ -16,16 +16,13 @@
 
 // Everything the placement file holds.
 struct placement {
-    std::array<int, 5> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
+    std::array<int, noffsets> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
     std::array<std::array<shift, nparts>, nframes> s;
 };
 
-// The offsets in the order the placement names them.
-static int *const offsets[5] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
-
 static placement saved{};     // what the file holds, as far as this run knows
 static bool pending;          // a change not yet looked at by the saver
-static Uint32 due;            // when the saver looks at it
+static Uint32 changed;        // when the last change came
 static bool failing;          // a failed save said so; quiet until one succeeds
 
 void placement_text(char *buf, size_t size, const int *v)
@@ -35,8 +32,8 @@ void placement_text(char *buf, size_t size, const int *v)
 
 void current_offsets(int *v)
 {
-    for (int k = 0; k < 5; k++)
-        v[k] = *offsets[k];
+    for (size_t k = 0; k < noffsets; k++)
+        v[k] = *tuneoffsets[k];
 }
 
 static placement current()
@@ -49,14 +46,14 @@ static placement current()
 
 static void apply(const placement &p)
 {
-    for (int k = 0; k < 5; k++)
-        *offsets[k] = p.v[size_t(k)];
+    for (size_t k = 0; k < noffsets; k++)
+        *tuneoffsets[k] = p.v[k];
     shifts = p.s;
 }
 
 static bool same(const placement &a, const placement &b)
 {
-    static_assert(sizeof(placement) == sizeof(int) * (5 + nframes * nparts * 2), "no padding");
+    static_assert(sizeof(placement) == sizeof(int) * (noffsets + nframes * nparts * 2), "no padding");
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -120,15 +117,14 @@ std::string placement_lines()
 void placement_changed(Uint32 now)
 {
     pending = true;
-    due = now + placement_quiet;
+    changed = now;
 }
 
 Uint32 placement_wait(Uint32 now)
 {
     if (!pending)
         return never_due;
-    const Uint32 left = due - now;  // wraps round with the clock
-    return left > placement_quiet ? 0 : left;
+    return time_left(now, changed, placement_quiet);
 }
 
 void save_placement()

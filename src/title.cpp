@@ -30,9 +30,9 @@ static std::string part_text()
 // "Tumblix  frame 3  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
 void show_title()
 {
-    int now[5];
+    int now[noffsets];
     current_offsets(now);
-    static const int zero[5] = {};
+    static const int zero[noffsets] = {};
     std::string title = win_title;
     if (paused() && frame_on_show() >= 0)
         title += "  frame " + std::to_string(frame_on_show());

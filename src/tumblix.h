@@ -60,6 +60,8 @@ int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's fa
 
 // blit.cpp: the frame composer and the tuning offsets it reads
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
+constexpr size_t noffsets = 5;
+extern int *const tuneoffsets[noffsets];  // the five in the order the placement names them
 void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
 int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 // ground: null for the magenta ground, or a surface of dst's size copied in first
@@ -81,6 +83,7 @@ const movekey *move_key(SDLKey sym, SDLMod mod);  // Ctrl with an arrow or keypa
 int history_key(SDLKey sym, SDLMod mod);  // Ctrl+Z -1 (undo), Ctrl+Shift+Z or Ctrl+Y +1, else 0
 void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
+bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
 void keys_after_resize();
 
@@ -158,6 +161,7 @@ void unwatch_figure();
 bool start_wait();           // after the window opens; false: no X connection, 10 ms slices
 void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not while events wait
 void stop_wait();
+Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since
 
 // placement.cpp: the five offsets and the shifts, kept in the placement file:
 // taken at start, saved with each export and as you go

@@ -9,7 +9,6 @@
 
 // The placement as numbered slots: the five offsets, then dx and dy of each
 // part in each frame.
-constexpr size_t noffsets = 5;
 constexpr size_t nslots = noffsets + nframes * nparts * 2;
 
 // Four bytes a value: offsets and shifts stay within placement_limit, so a
@@ -30,9 +29,8 @@ static std::array<int, nslots> before;  // the placement when the change began
 
 static int &slot(size_t k)
 {
-    static int *const offsets[noffsets] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
     if (k < noffsets)
-        return *offsets[k];
+        return *tuneoffsets[k];
     k -= noffsets;
     shift &s = shifts[k / (nparts * 2)][(k / 2) % nparts];
     return k % 2 ? s.dy : s.dx;

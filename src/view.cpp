@@ -144,8 +144,7 @@ Uint32 view_wait(Uint32 now)
 {
     if (wanted == zoom || !screen)
         return never_due;
-    const Uint32 passed = now - last_key;
-    return passed >= zoom_quiet ? 0 : zoom_quiet - passed;
+    return time_left(now, last_key, zoom_quiet);
 }
 
 int frame_on_show()

@@ -328,13 +328,6 @@ void watch_told()
     told = true;
 }
 
-// ms from now until a moment due, from when, period ms after it.
-static Uint32 left(Uint32 now, Uint32 when, Uint32 period)
-{
-    const Uint32 passed = now - when;
-    return passed >= period ? 0 : period - passed;
-}
-
 // The moments check_figure acts at: news told, a pending file whole or
 // quiet long enough, and the next look.
 Uint32 watch_wait(Uint32 now)
@@ -342,14 +335,14 @@ Uint32 watch_wait(Uint32 now)
     if (!watching)
         return never_due;
     if (notify < 0)
-        return left(now, lastlook, watch_period);
+        return time_left(now, lastlook, watch_period);
     if (told || overflowed)
         return 0;
-    Uint32 ms = anylooked ? left(now, lastlook, watch_period) : never_due;
+    Uint32 ms = anylooked ? time_left(now, lastlook, watch_period) : never_due;
     if (npending)
         for (const watched &f : files)
             if (f.pending)
-                ms = std::min(ms, f.settled ? 0 : left(now, f.changed, watch_quiet));
+                ms = std::min(ms, f.settled ? 0 : time_left(now, f.changed, watch_quiet));
     return ms;
 }
 
