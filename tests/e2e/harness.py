@@ -515,6 +515,15 @@ def play_fixture(test, depth=24, screen="640x480", **kwargs):
     test.run_.find_window()
 
 
+def resave(path):
+    """The same bytes written anew and renamed over the file, as editors save."""
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path + ".new", "wb") as f:
+        f.write(data)
+    os.rename(path + ".new", path)
+
+
 def file_id(path):
     """What tells one file at path from the next one renamed over it, or None."""
     try:

@@ -73,15 +73,6 @@ CASES = [
 ]
 
 
-def resave(path):
-    """The same bytes written anew and renamed over the file, as editors save."""
-    with open(path, "rb") as f:
-        data = f.read()
-    with open(path + ".new", "wb") as f:
-        f.write(data)
-    os.rename(path + ".new", path)
-
-
 def write(path, text):
     with open(path, "w") as f:
         f.write(text)
@@ -209,7 +200,7 @@ class Running(unittest.TestCase):
         # (what, what to do, key, the message from the lines it added)
         H.wait_until(lambda: self.title() == "Tumblix", START_MESSAGE_S + 2)
         cases = [
-            ("a file saved anew", lambda: resave(os.path.join(self.dir, "seq/leg-3.png")),
+            ("a file saved anew", lambda: H.resave(os.path.join(self.dir, "seq/leg-3.png")),
              None, "; ".join),
             ("F5", None, "F5", "; ".join),
             ("a refused placement file",

@@ -29,15 +29,6 @@ def with_fringe(rows):
     return rows
 
 
-def resave(path):
-    """The same bytes written anew and renamed over the file, as editors save."""
-    with open(path, "rb") as f:
-        data = f.read()
-    with open(path + ".new", "wb") as f:
-        f.write(data)
-    os.rename(path + ".new", path)
-
-
 class Warnings(unittest.TestCase):
     def test_alpha_and_fringe(self):
         figure = H.fixture_figure()
@@ -87,7 +78,7 @@ class Warnings(unittest.TestCase):
                 run.find_window()
                 for name in ["seq/leg-2.png"] + [H.PATTERNS["feet"] % i
                                                  for i in range(len(H.TRANSPARENCY_KINDS))]:
-                    resave(os.path.join(d, name))
+                    H.resave(os.path.join(d, name))
                     expected += "Reloaded %s\n%s: %s" % (name, name, line[name])
                     self.assertEqual(run.wait_lines(expected), expected)
                 run.keys("F5")
