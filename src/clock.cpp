@@ -26,6 +26,13 @@ void restart_clock(Uint32 now)
     ticks = now;
 }
 
+// Across the wrap of SDL's 32-bit clock too.
+Uint32 time_left(Uint32 now, Uint32 since, Uint32 period)
+{
+    const Uint32 passed = now - since;
+    return passed >= period ? 0 : period - passed;
+}
+
 // A frame is due once more than a period has passed since the mark; before
 // the first, at once.
 Uint32 clock_wait(Uint32 now)

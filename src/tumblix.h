@@ -74,6 +74,7 @@ extern Uint32 ticks;
 frame_step tick_frame(Uint32 now);
 void restart_clock(Uint32 now);  // the next frame one period from now
 Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
+Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since
 
 // keys.cpp: what each key press does
 void press_key(const SDL_keysym &key);   // export, reload, placement, play, zoom or tune
@@ -161,7 +162,6 @@ void unwatch_figure();
 bool start_wait();           // after the window opens; false: no X connection, 10 ms slices
 void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not while events wait
 void stop_wait();
-Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since
 
 // placement.cpp: the five offsets and the shifts, kept in the placement file:
 // taken at start, saved with each export and as you go

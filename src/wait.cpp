@@ -84,13 +84,6 @@ static void chain_signals()
     }
 }
 
-// Across the wrap of SDL's 32-bit clock too.
-Uint32 time_left(Uint32 now, Uint32 since, Uint32 period)
-{
-    const Uint32 passed = now - since;
-    return passed >= period ? 0 : period - passed;
-}
-
 bool start_wait()
 {
     chain_signals();
