@@ -108,11 +108,14 @@ def huge_png():
             + chunk(b"IEND", b""))
 
 
-def pcx_right_of_left():
-    """A 24-bit PCX whose right edge (0) lies left of its left one (4): SDL_image
-    makes a picture -3 pixels wide of it, which SDL corrupts memory converting."""
-    head = struct.pack("<BBBBhhhhhh48sBBhh58s", 10, 5, 1, 8, 4, 0, 0, 1, 72, 72,
-                       b"\0" * 48, 0, 3, 0, 1, b"\0" * 58)
+def pcx24(left, right, plane_line):
+    """A 24-bit PCX two rows tall from its left to its right edge, with lines
+    of plane_line bytes a plane. SDL_image makes a picture -3 pixels wide of
+    a right edge (0) left of the left one (4), which SDL corrupts memory
+    converting; and it reads past its line buffer for a width longer than
+    the line."""
+    head = struct.pack("<BBBBhhhhhh48sBBhh58s", 10, 5, 1, 8, left, 0, right, 1, 72, 72,
+                       b"\0" * 48, 0, 3, plane_line, 1, b"\0" * 58)
     return head + b"\0" * 64
 
 
@@ -244,10 +247,13 @@ CASES = [
      "Couldn't load feet\nseq/foot-0.png: damaged image\n", None),
     ("GIF body with LZW code size 13", "body.gif", put("body.gif", gif(5, 240, 13)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
-    ("PCX body with a negative width", "body.pcx", put("body.pcx", pcx_right_of_left()), 5,
+    ("PCX body with a negative width", "body.pcx", put("body.pcx", pcx24(4, 0, 0)), 5,
      "Couldn't load body image body.pcx: damaged image\n", None),
-    ("PCX frame with a negative width", "body.bmp", put("seq/arm-l-4.png", pcx_right_of_left()), 3,
+    ("PCX frame with a negative width", "body.bmp", put("seq/arm-l-4.png", pcx24(4, 0, 0)), 3,
      "Couldn't load left arm\nseq/arm-l-4.png: damaged image\n", None),
+    ("PCX frame 4000 pixels wide, lines of 6 bytes", "body.bmp",
+     put("seq/leg-2.png", pcx24(0, 3999, 6)), 2,
+     "Couldn't load legs\nseq/leg-2.png: damaged image\n", None),
     ("GIF body cut inside an extension", "body.gif",
      put("body.gif", gif(1, 1, cut_in_extension=True)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
