@@ -25,9 +25,11 @@ const char *over_bound(long w, long h)
 }
 
 // A declared size; w and h stay -1 where the header says nothing. Sides of
-// 0 or less are the reader's to refuse.
+// 0 or less are the reader's to refuse. colours is an XPM's count of colour
+// lines, which its reader makes tables for before reading any of them.
 struct declared {
     long w = -1, h = -1;
+    long colours = -1;
 };
 
 static bool read_at(SDL_RWops *rw, long at, Uint8 *buf, int n)
@@ -204,6 +206,7 @@ static declared xpm_size(SDL_RWops *rw)
         if (c == '"') {
             d.w = text_number(rw, 0);
             d.h = d.w < 0 ? -1 : text_number(rw, 0);
+            d.colours = d.h < 0 ? -1 : text_number(rw, 0);
             break;
         }
     return d;
@@ -279,9 +282,23 @@ static declared declared_size(SDL_RWops *rw, const char *ext)
     return declared{};
 }
 
+// More colours than the most pixels a picture may have can only be a fault;
+// SDL_image's XPM reader loops for ever sizing its colour table for more
+// than 2^30 of them.
+static const char *over_colour_bound(long colours)
+{
+    if (colours <= image_pixels_max)
+        return nullptr;
+    snprintf(refusal, sizeof refusal, "%ld colours; at most %ld", colours, image_pixels_max);
+    return refusal;
+}
+
 const char *over_declared_bound(SDL_RWops *rw, const char *ext)
 {
     const declared d = declared_size(rw, ext);
     SDL_RWseek(rw, 0, RW_SEEK_SET);
-    return d.w <= 0 || d.h <= 0 ? nullptr : over_bound(d.w, d.h);
+    if (d.w <= 0 || d.h <= 0)
+        return nullptr;
+    const char *over = over_bound(d.w, d.h);
+    return over ? over : over_colour_bound(d.colours);
 }

@@ -50,8 +50,9 @@ def pnm(w, h, magic=b"P6"):
     return magic + b"\n# made by hand\n%d\n# its height\n%d\n255\n" % (w, h) + bytes(48)
 
 
-def xpm(w, h):
-    return b'/* XPM */\nstatic char *body[] = {\n"%d %d 1 1",\n"a c #102030",\n"aaaa"\n};\n' % (w, h)
+def xpm(w, h, colours=1):
+    return (b'/* XPM */\nstatic char *body[] = {\n"%d %d %d 1",\n"a c #102030",\n"aaaa"\n};\n'
+            % (w, h, colours))
 
 
 def lbm(w, h):

@@ -1,8 +1,8 @@
 """A bound on what an image file may cost: a small file whose header declares
-more than 16777216 pixels (4096 x 4096), or a side over 32767, is refused
-with its size before any pixel is decoded, in every format the body image may
-be, as the body and as a frame (read by content, whatever its name). The
-files are crafted here: headers declaring huge pictures, a few bytes long.
+more than 16777216 pixels (4096 x 4096), or a side over 32767, or an XPM
+declaring more colours than that, is refused with its size before any pixel
+is decoded, in every format the body image may be, as the body and as a
+frame (read by content, whatever its name). The files are crafted here: headers declaring huge pictures, a few bytes long.
 --check shows the lines a start prints; test_reload and the bad-input table
 show a reload and a start in a window."""
 import os
@@ -51,6 +51,13 @@ CASES = [
      "1 \u00d7 40000 pixels; a side at most 32767"),
     ("PNG of 4294967295 x 4294967295", "body.png", png(0xFFFFFFFF, 0xFFFFFFFF),
      "4294967295 \u00d7 4294967295 pixels; a side at most 32767"),
+    # An XPM's colours: SDL_image's reader sizes a table for them first, and
+    # loops for ever past 2^30; as many as the most pixels go on to it.
+    ("XPM of 16777216 colours", "body.xpm", xpm(1, 1, 16777216), "damaged image"),
+    ("XPM of 16777217 colours", "body.xpm", xpm(1, 1, 16777217),
+     "16777217 colours; at most 16777216"),
+    ("XPM of 2147483647 colours", "body.xpm", xpm(1, 1, 2147483647),
+     "2147483647 colours; at most 16777216"),
 ]
 
 
