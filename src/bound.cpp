@@ -254,12 +254,6 @@ static declared tiff_size(SDL_RWops *rw)
     return d;
 }
 
-// XCF: the canvas, after the 14-byte signature.
-static declared xcf_size(SDL_RWops *rw)
-{
-    return sides_at(rw, 14, 4, be32);
-}
-
 // The size the header declares, for the format SDL_image will read the file
 // as: TGA by its name, the others by their signature, in SDL_image's order.
 static declared declared_size(SDL_RWops *rw, const char *ext)
@@ -273,8 +267,7 @@ static declared declared_size(SDL_RWops *rw, const char *ext)
     static const reader readers[] = {
         {IMG_isBMP, bmp_size}, {IMG_isGIF, gif_size}, {IMG_isJPG, jpeg_size},
         {IMG_isLBM, lbm_size}, {IMG_isPCX, pcx_size}, {IMG_isPNG, png_size},
-        {IMG_isPNM, pnm_size}, {IMG_isTIF, tiff_size}, {IMG_isXCF, xcf_size},
-        {IMG_isXPM, xpm_size},
+        {IMG_isPNM, pnm_size}, {IMG_isTIF, tiff_size}, {IMG_isXPM, xpm_size},
     };
     for (const reader &r : readers)
         if (r.is(rw))

@@ -129,6 +129,12 @@ static const char *bad_gif(SDL_RWops *rw)
     return nullptr;
 }
 
+// TGA has no signature: its name's extension is all there is.
+static bool named_tga(const char *ext)
+{
+    return ext && strcasecmp(ext, "tga") == 0;
+}
+
 // SDL_image 1.2's PCX reader decodes each row of a 24-bit picture (three
 // planes of 8 bits) into a buffer of the header's bytes per plane line, then
 // spreads as many pixels as the header's width from it: a line shorter than
@@ -138,8 +144,7 @@ static const char *bad_pcx(SDL_RWops *rw, const char *ext)
 {
     Uint8 h[68];
     SDL_RWseek(rw, 0, RW_SEEK_SET);
-    if ((ext && strcasecmp(ext, "tga") == 0) || !IMG_isPCX(rw)
-        || SDL_RWread(rw, h, 1, sizeof h) != sizeof h)
+    if (named_tga(ext) || !IMG_isPCX(rw) || SDL_RWread(rw, h, 1, sizeof h) != sizeof h)
         return nullptr;
     const int width = Sint16(Uint16(h[8] | h[9] << 8)) - Sint16(Uint16(h[4] | h[5] << 8)) + 1;
     const int plane_line = h[66] | h[67] << 8;
@@ -160,15 +165,28 @@ static const char *unreadable(const char *path)
     return nullptr;
 }
 
-// Whether SDL_image recognises the data as one of its formats (TGA has no
-// signature: its name's extension is all there is).
+// Whether SDL_image recognises the data as one of its formats.
 static bool looks_like_image(SDL_RWops *rw, const char *ext)
 {
-    if (ext && strcasecmp(ext, "tga") == 0)
-        return true;
-    return IMG_isBMP(rw) || IMG_isGIF(rw) || IMG_isJPG(rw) || IMG_isLBM(rw) || IMG_isPCX(rw)
-           || IMG_isPNG(rw) || IMG_isPNM(rw) || IMG_isTIF(rw) || IMG_isXCF(rw) || IMG_isXPM(rw)
-           || IMG_isXV(rw);
+    return named_tga(ext) || IMG_isBMP(rw) || IMG_isGIF(rw) || IMG_isJPG(rw) || IMG_isLBM(rw)
+           || IMG_isPCX(rw) || IMG_isPNG(rw) || IMG_isPNM(rw) || IMG_isTIF(rw) || IMG_isXCF(rw)
+           || IMG_isXPM(rw) || IMG_isXV(rw);
+}
+
+// Why the file is not handed to SDL_image; null if it may be. Its XCF reader
+// reads on past the end of a file that ends inside one of its lists, and
+// then loops for ever (30 bytes are enough): GIMP's own files are
+// refused with a word on what to do instead.
+static const char *refusal(SDL_RWops *rw, const char *ext)
+{
+    if (!looks_like_image(rw, ext))
+        return "not an image";
+    if (!named_tga(ext) && IMG_isXCF(rw))
+        return "a GIMP XCF file; export it as PNG";
+    const char *why = over_declared_bound(rw, ext);
+    if (!why)
+        why = bad_gif(rw);
+    return why ? why : bad_pcx(rw, ext);
 }
 
 // SDL_image's PCX reader takes a header whose right edge lies left of its
@@ -194,15 +212,8 @@ static SDL_Surface *read_image(const char *path)
     }
     const char *ext = strrchr(path, '.');
     ext = ext ? ext + 1 : nullptr;
-    if (!looks_like_image(rw, ext)) {
+    if ((load_error_text = refusal(rw, ext))) {
         SDL_RWclose(rw);
-        load_error_text = "not an image";
-        return nullptr;
-    }
-    const char *refused = over_declared_bound(rw, ext);
-    if (refused || (refused = bad_gif(rw)) || (refused = bad_pcx(rw, ext))) {
-        SDL_RWclose(rw);
-        load_error_text = refused;
         return nullptr;
     }
     SDL_RWseek(rw, 0, RW_SEEK_SET);

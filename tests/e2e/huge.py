@@ -71,7 +71,3 @@ def tiff(w, h, order="<"):
     ifd = struct.pack(order + "H", len(entries)) + b"".join(
         struct.pack(order + "HHI", tag, kind, n) + value for tag, kind, n, value in entries)
     return magic + struct.pack(order + "HI", 42, 8) + ifd + struct.pack(order + "I", 0) + bytes(32)
-
-
-def xcf(w, h):
-    return b"gimp xcf file\0" + struct.pack(">III", w, h, 0) + bytes(32)

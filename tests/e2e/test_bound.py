@@ -11,7 +11,7 @@ import unittest
 
 import harness as H
 import test_check
-from huge import bmp, gif, jpeg, lbm, pcx, png, pnm, tga, tiff, xcf, xpm
+from huge import bmp, gif, jpeg, lbm, pcx, png, pnm, tga, tiff, xpm
 
 HUGE = "16000 \u00d7 16000 pixels; at most 16777216 (4096 \u00d7 4096)"
 FRAME = "seq/foot-5.png"
@@ -35,7 +35,6 @@ CASES = [
     ("IFF ILBM", "body.iff", lbm(16000, 16000), HUGE),
     ("TIFF, Intel order", "body.tif", tiff(16000, 16000), HUGE),
     ("TIFF, Motorola order", "body.tif", tiff(16000, 16000, ">"), HUGE),
-    ("XCF", "body.xcf", xcf(16000, 16000), HUGE),
     # The edges: 4096 x 4096 and 32767 a side are allowed (these files then
     # end too soon), one more is not.
     ("PNG of 4096 x 4096", "body.png", png(4096, 4096), "damaged image"),

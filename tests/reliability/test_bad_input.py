@@ -119,6 +119,12 @@ def pcx24(left, right, plane_line):
     return head + b"\0" * 64
 
 
+def xcf_cut_short():
+    """A GIMP XCF file of 5 x 5 that ends inside its list of properties:
+    SDL_image 1.2's reader read on past its end and looped for ever."""
+    return b"gimp xcf file\0" + struct.pack(">IIII", 5, 5, 0, 0xFFFFFFFF)
+
+
 def gif(w, h, code_size=2, cut_in_extension=False):
     """A two-colour GIF with a picture of w x h and a little LZW data, cut
     short; or one that ends inside its graphic control extension."""
@@ -254,6 +260,11 @@ CASES = [
     ("PCX frame 4000 pixels wide, lines of 6 bytes", "body.bmp",
      put("seq/leg-2.png", pcx24(0, 3999, 6)), 2,
      "Couldn't load legs\nseq/leg-2.png: damaged image\n", None),
+    # GIMP's files are refused whole, their reader having no checks.
+    ("XCF body cut short", "body.xcf", put("body.xcf", xcf_cut_short()), 5,
+     "Couldn't load body image body.xcf: a GIMP XCF file; export it as PNG\n", None),
+    ("XCF frame cut short", "body.bmp", put("seq/foot-6.png", xcf_cut_short()), 4,
+     "Couldn't load feet\nseq/foot-6.png: a GIMP XCF file; export it as PNG\n", None),
     ("GIF body cut inside an extension", "body.gif",
      put("body.gif", gif(1, 1, cut_in_extension=True)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
