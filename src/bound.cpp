@@ -26,10 +26,13 @@ const char *over_bound(long w, long h)
 
 // A declared size; w and h stay -1 where the header says nothing. Sides of
 // 0 or less are the reader's to refuse. colours is an XPM's count of colour
-// lines, which its reader makes tables for before reading any of them.
+// lines, which its reader makes tables for before reading any of them;
+// overrun marks a header whose own sizes would send the reader past its
+// buffers.
 struct declared {
     long w = -1, h = -1;
     long colours = -1;
+    bool overrun = false;
 };
 
 static bool read_at(SDL_RWops *rw, long at, Uint8 *buf, int n)
@@ -143,15 +146,20 @@ static declared tga_size(SDL_RWops *rw)
 }
 
 // PCX: the window's corners, signed, as the reader takes them; a window
-// turned inside out is the reader's to refuse.
+// turned inside out is the reader's to refuse. The reader decodes each row of
+// a 24-bit picture (three planes of 8 bits) into a buffer of the header's
+// bytes per plane line, then spreads the window's width of pixels out of it:
+// a shorter line sends it reading far past that buffer.
 static declared pcx_size(SDL_RWops *rw)
 {
-    Uint8 b[8];
+    Uint8 b[68];
     declared d;
-    if (read_at(rw, 4, b, 8)) {
-        d.w = Sint16(Uint16(le16(b + 4))) - Sint16(Uint16(le16(b))) + 1;
-        d.h = Sint16(Uint16(le16(b + 6))) - Sint16(Uint16(le16(b + 2))) + 1;
-    }
+    if (!read_at(rw, 0, b, 12))
+        return d;
+    d.w = Sint16(Uint16(le16(b + 8))) - Sint16(Uint16(le16(b + 4))) + 1;
+    d.h = Sint16(Uint16(le16(b + 10))) - Sint16(Uint16(le16(b + 6))) + 1;
+    d.overrun = read_at(rw, 12, b + 12, sizeof b - 12) && b[3] == 8 && b[65] == 3
+                && le16(b + 66) < d.w;
     return d;
 }
 
@@ -293,5 +301,7 @@ const char *over_declared_bound(SDL_RWops *rw, const char *ext)
     if (d.w <= 0 || d.h <= 0)
         return nullptr;
     const char *over = over_bound(d.w, d.h);
-    return over ? over : over_colour_bound(d.colours);
+    if (!over)
+        over = over_colour_bound(d.colours);
+    return over ? over : d.overrun ? "damaged image" : nullptr;
 }

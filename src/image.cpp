@@ -135,22 +135,6 @@ static bool named_tga(const char *ext)
     return ext && strcasecmp(ext, "tga") == 0;
 }
 
-// SDL_image 1.2's PCX reader decodes each row of a 24-bit picture (three
-// planes of 8 bits) into a buffer of the header's bytes per plane line, then
-// spreads as many pixels as the header's width from it: a line shorter than
-// the width sends it reading far past that buffer. Such a file is refused;
-// the window's corners are taken as the size bound takes them.
-static const char *bad_pcx(SDL_RWops *rw, const char *ext)
-{
-    Uint8 h[68];
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    if (named_tga(ext) || !IMG_isPCX(rw) || SDL_RWread(rw, h, 1, sizeof h) != sizeof h)
-        return nullptr;
-    const int width = Sint16(Uint16(h[8] | h[9] << 8)) - Sint16(Uint16(h[4] | h[5] << 8)) + 1;
-    const int plane_line = h[66] | h[67] << 8;
-    return h[3] == 8 && h[65] == 3 && plane_line < width ? "damaged image" : nullptr;
-}
-
 // What stops a path from being read as a file, in plain words; null if nothing.
 static const char *unreadable(const char *path)
 {
@@ -184,9 +168,7 @@ static const char *refusal(SDL_RWops *rw, const char *ext)
     if (!named_tga(ext) && IMG_isXCF(rw))
         return "a GIMP XCF file; export it as PNG";
     const char *why = over_declared_bound(rw, ext);
-    if (!why)
-        why = bad_gif(rw);
-    return why ? why : bad_pcx(rw, ext);
+    return why ? why : bad_gif(rw);
 }
 
 // SDL_image's PCX reader takes a header whose right edge lies left of its
