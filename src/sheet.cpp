@@ -45,7 +45,7 @@ void sheet_data(std::string &json)
                  "\"rotated\": false, \"trimmed\": false, "
                  "\"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": %d, \"h\": %d}, "
                  "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
-                 i, i * win_w, win_w, win_h, win_w, win_h, win_w, win_h, unsigned(frame_period),
+                 i, i * win_w, win_w, win_h, win_w, win_h, win_w, win_h, unsigned(durations[size_t(i)]),
                  i + 1 < nframes ? "," : "");
         json += buf;
     }
