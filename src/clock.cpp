@@ -16,7 +16,8 @@ static Uint32 duration(int frame)
 
 // The mark moves by exactly the duration of the frame that was on show, so
 // frames missed during a stall are drawn back to back; unsigned arithmetic
-// crosses the 2^32 ms wrap.
+// crosses the 2^32 ms wrap. A draw puts the next frame on show: its
+// duration runs from the new mark.
 frame_step tick_frame(Uint32 now, int frame)
 {
     timed = frame & 7;
@@ -28,6 +29,7 @@ frame_step tick_frame(Uint32 now, int frame)
     if (Uint32(now - ticks) <= duration(frame))
         return frame_wait;
     ticks += duration(frame);
+    timed = (frame + 1) & 7;
     return frame_draw;
 }
 

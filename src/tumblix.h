@@ -72,7 +72,7 @@ enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
 extern std::array<int, 8> durations;  // ms each frame stays on show; frame_period at start
-frame_step tick_frame(Uint32 now, int frame);  // frame: the one on show, whose duration runs
+frame_step tick_frame(Uint32 now, int frame);  // frame: the one on show; a draw shows frame + 1
 void restart_clock(Uint32 now);  // the frame on show stays its duration from now
 Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
 Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since

@@ -223,6 +223,46 @@ TEST(clock, SaysHowLongTheFrameOnShowHasLeft)
     durations.fill(100);
 }
 
+// A loop that sleeps exactly as long as the clock says draws each frame the
+// duration of the one before it after that one, round the loop, and after a
+// stall catches up the frames owed at their own lengths.
+TEST(clock, WaitingAsToldGivesEachFrameItsDuration)
+{
+    durations = {100, 150, 400, 20, 100, 2000, 40, 100};
+    for (Uint32 from : {Uint32(5000), Uint32(0u - 1000u)}) {
+        SCOPED_TRACE(::testing::Message() << "from " << from);
+        ticking = false;
+        int frame = 0;
+        std::vector<Uint32> draws;
+        std::vector<int> shown;
+        Uint32 now = from;
+        for (int passes = 0; draws.size() < 24; passes++) {
+            ASSERT_LT(passes, 1000) << "the loop spins";
+            const frame_step step = tick_frame(now, frame);
+            EXPECT_NE(step, frame_wait) << "woken early at " << now;
+            if (step == frame_draw) {
+                frame = (frame + 1) & 7;
+                draws.push_back(now);
+                shown.push_back(frame);
+            }
+            if (draws.size() == 10 && now == draws.back())
+                now += 700;  // a stall while frame 2 is on show, the second time round
+            else
+                now += clock_wait(now);
+        }
+        EXPECT_EQ(Uint32(draws.front() - from), 101u);  // frame 0's 100 ms, then frame 1
+        ASSERT_EQ(shown[9], 2);
+        for (size_t k = 1; k < draws.size(); k++) {
+            // The stall ends past the times of frames 3, 4 and 5: they are
+            // drawn at once, and frame 6 when it was due, 2520 ms after 2.
+            const Uint32 want = k == 10 ? 700 : k == 11 || k == 12 ? 0 : k == 13 ? 2520 - 700
+                                : Uint32(durations[size_t(shown[k - 1])]);
+            EXPECT_EQ(draws[k] - draws[k - 1], want) << "before frame " << shown[k];
+        }
+    }
+    durations.fill(100);
+}
+
 // ] and [ stop at 20 and 2000 ms; every frame at once is refused whole when
 // any one would leave the range.
 TEST(clock, DurationsStayWithinTheirRange)
