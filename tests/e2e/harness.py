@@ -882,14 +882,15 @@ def version():
     return out.split()[1]
 
 
-def sheet_data(version_):
-    """What out-sheet.json must hold, as json.load gives it."""
+def sheet_data(version_, durations=(100,) * 8):
+    """What out-sheet.json must hold, as json.load gives it, for frames of
+    those durations (ms)."""
     frame = dict(x=0, y=0, w=WIN, h=WIN)
     return {
         "frames": [{"filename": str(i), "frame": dict(frame, x=WIN * i),
                     "rotated": False, "trimmed": False,
                     "spriteSourceSize": dict(frame), "sourceSize": dict(w=WIN, h=WIN),
-                    "duration": 100} for i in range(8)],
+                    "duration": durations[i]} for i in range(8)],
         "meta": {"app": "tumblix", "version": version_, "image": SHEET,
                  "format": "RGBA8888", "size": dict(w=8 * WIN, h=WIN), "scale": "1",
                  "frameTags": [{"name": "loop", "from": 0, "to": 7, "direction": "forward"}]},
@@ -900,12 +901,20 @@ def _keyed(px):
     return (0, 0, 0, 0) if px == MAGENTA else px + (255,)
 
 
-def handover_faults(directory, frames, names=HANDOVER, approximated=()):
+def gif_delays(path, timeout=DEFAULT_TIMEOUT):
+    """Each frame's delay in hundredths of a second, as Debian's ImageMagick reads it."""
+    out = subprocess.run([tool("identify"), "-format", "%T ", path], capture_output=True,
+                         text=True, timeout=timeout, check=True).stdout
+    return [int(t) for t in out.split()]
+
+
+def handover_faults(directory, frames, names=HANDOVER, approximated=(), durations=(100,) * 8):
     """What is wrong with the sheet, its data file and the preview (those of
     them in names) in directory, read back by decoders nobody here wrote
     (ImageMagick, Python's json), against frames, the eight pictures in
-    frame order as rows of (r, g, b); [] if nothing. The preview's frames
-    numbered in approximated are not compared."""
+    frame order as rows of (r, g, b), of those durations (ms); [] if
+    nothing. The preview's frames numbered in approximated are not
+    compared."""
     faults = []
     path = lambda name: os.path.join(directory, name)
     if SHEET in names:
@@ -923,14 +932,18 @@ def handover_faults(directory, frames, names=HANDOVER, approximated=()):
     if SHEET_DATA in names:
         with open(path(SHEET_DATA), encoding="utf-8") as f:
             got = json.load(f)
-        want = sheet_data(version())
+        want = sheet_data(version(), durations)
         if got != want:
             faults.append("%s holds %r" % (SHEET_DATA, got))
     if PREVIEW in names:
         size = gif_blocks(path(PREVIEW))
-        want = (WIN, WIN, 0, [(10, 2, 0, 0, 0, WIN, WIN)] * 8)
+        delays = [(ms + 5) // 10 for ms in durations]   # to the nearest hundredth, half up
+        want = (WIN, WIN, 0, [(d, 2, 0, 0, 0, WIN, WIN) for d in delays])
         if size != want:
             faults.append("%s: size, loops, frames %s, want %s" % (PREVIEW, size, want))
+        if gif_delays(path(PREVIEW)) != delays:
+            faults.append("%s: ImageMagick reads the delays %s, want %s" % (
+                PREVIEW, gif_delays(path(PREVIEW)), delays))
         got = magick_rgba(path(PREVIEW))
         for i, frame in enumerate(frames):
             if i in approximated:
