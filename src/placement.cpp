@@ -310,7 +310,7 @@ static int parse_ms(const std::vector<token> &words, size_t k, int *ms, const fa
             n = n * 10 + (t.s[i] - '0');
     if (t.s[0] == '-' || n < duration_min || n > duration_max)
         return refuse(f, "ms %.*s%s is out of %d to %d", int(std::min(t.len, size_t(12))), t.s,
-                      t.len > 12 ? "…" : "", duration_min, duration_max);
+                      t.len > 12 ? "..." : "", duration_min, duration_max);
     *ms = int(n);
     return 0;
 }

@@ -173,7 +173,7 @@ TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
         {"ms too long", "body 0 0\nframe 3  legs 1 1  ms 2001\n", "line 2: ms 2001 is out of 20 to 2000"},
         {"ms below zero", "body 0 0\nframe 3  ms -100\n", "line 2: ms -100 is out of 20 to 2000"},
         {"ms far too long", "body 0 0\nframe 3  ms 99999999999999999999999\n",
-         "line 2: ms 999999999999… is out of 20 to 2000"},
+         "line 2: ms 999999999999... is out of 20 to 2000"},
         {"ms without its number", "body 0 0\nframe 3  ms\n", "line 2: expected a number after \"ms\""},
         {"ms with a fraction", "body 0 0\nframe 3  ms 150.5\n", "line 2: expected a number after \"ms\""},
         {"ms with a unit", "body 0 0\nframe 3  ms 150ms\n", "line 2: expected a number after \"ms\""},
