@@ -882,17 +882,25 @@ def version():
     return out.split()[1]
 
 
-def sheet_data(version_):
-    """What out-sheet.json must hold, as json.load gives it."""
-    frame = dict(x=0, y=0, w=WIN, h=WIN)
+def folder_tag(directory):
+    """The tag of an export in directory without --name: the folder's name."""
+    return os.path.basename(os.path.realpath(directory)) or "figure"
+
+
+def sheet_data(version_, tag, image=SHEET, cut=None):
+    """What out-sheet.json must hold, as json.load gives it: the tag named
+    tag, the sheet named image; with cut, (x, y, w, h) of the rectangle
+    --trim cut from each frame."""
+    x, y, w, h = cut or (0, 0, WIN, WIN)
+    frame = dict(x=x, y=y, w=w, h=h)
     return {
-        "frames": [{"filename": str(i), "frame": dict(frame, x=WIN * i),
-                    "rotated": False, "trimmed": False,
+        "frames": [{"filename": str(i), "frame": dict(frame, x=w * i, y=0),
+                    "rotated": False, "trimmed": cut is not None,
                     "spriteSourceSize": dict(frame), "sourceSize": dict(w=WIN, h=WIN),
                     "duration": 100} for i in range(8)],
-        "meta": {"app": "tumblix", "version": version_, "image": SHEET,
-                 "format": "RGBA8888", "size": dict(w=8 * WIN, h=WIN), "scale": "1",
-                 "frameTags": [{"name": "loop", "from": 0, "to": 7, "direction": "forward"}]},
+        "meta": {"app": "tumblix", "version": version_, "image": image,
+                 "format": "RGBA8888", "size": dict(w=8 * w, h=h), "scale": "1",
+                 "frameTags": [{"name": tag, "from": 0, "to": 7, "direction": "forward"}]},
     }
 
 
@@ -923,7 +931,7 @@ def handover_faults(directory, frames, names=HANDOVER, approximated=()):
     if SHEET_DATA in names:
         with open(path(SHEET_DATA), encoding="utf-8") as f:
             got = json.load(f)
-        want = sheet_data(version())
+        want = sheet_data(version(), folder_tag(directory))
         if got != want:
             faults.append("%s holds %r" % (SHEET_DATA, got))
     if PREVIEW in names:
