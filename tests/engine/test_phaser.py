@@ -140,17 +140,15 @@ class Phaser(unittest.TestCase):
         with open(os.path.join(site, "hero.json")) as f:
             self.assertTrue(json.load(f)["frames"][0]["trimmed"])
         base = serve(site, self)
-        for renderer in ("webgl",):
-            with self.subTest(renderer=renderer):
-                with tempfile.TemporaryDirectory() as profile:
-                    got = browse(base + "index.html?renderer=%s&names=walker,hero" % renderer, profile)
-                self.assertNotIn("error", got)
-                for name in ("walker", "hero"):
-                    self.assertEqual(got[name]["frames"], [dict(name=str(i), duration=100) for i in range(8)])
-                    self.assertEqual(len(got[name]["drawn"]), 8)
-                    for i, (drawn, frame) in enumerate(zip(got[name]["drawn"], frames[name])):
-                        self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame), "",
-                                         "%s, %s, frame %d" % (renderer, name, i))
+        with tempfile.TemporaryDirectory() as profile:
+            got = browse(base + "index.html?renderer=webgl&names=walker,hero", profile)
+        self.assertNotIn("error", got)
+        for name in ("walker", "hero"):
+            self.assertEqual(got[name]["frames"], [dict(name=str(i), duration=100) for i in range(8)])
+            self.assertEqual(len(got[name]["drawn"]), 8)
+            for i, (drawn, frame) in enumerate(zip(got[name]["drawn"], frames[name])):
+                self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame), "",
+                                 "%s, frame %d" % (name, i))
 
     def drawn_diff(self, rgba, frame):
         """Where the picture drawn differs from the frame: fully transparent
