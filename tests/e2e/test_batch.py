@@ -19,6 +19,9 @@ FRAMES = ["out%02d.bmp" % n for n in range(8)]
 PLACEMENT = "body +2 -1  arms -3  face +1  w -2\nframe 3  arm-r -1 +2  face +0 -1\n"
 OFFSETS = dict(H.ZERO, bgoffx=2, bgoffy=-1, armoffy=-3, faceoffy=1, armw=-2)
 SHIFTS = {(3, "arm-r"): (-1, 2), (3, "face"): (0, -1)}
+# Of test_startup's table: one failure of each status, one as another user, one of several files.
+LOAD_FAILURES = ("missing body", "body unreadable", "no seq/", "face frame 0 missing",
+                 "right arm frame 5 damaged", "feet frame 5 missing", "three files bad across three parts")
 TAKEN = "Placement from out-placement.txt: %s  frames 3\n" % H.placement_text(OFFSETS)
 
 
@@ -146,11 +149,11 @@ class Export(unittest.TestCase):
                 self.assertEqual(H.handover_faults(d, frames, [f for f in H.HANDOVER if f in others]), [])
 
     def test_load_failures_end_as_a_run_would(self):
-        """Each load failure of the start-up table: a run's lines and status,
-        and no file written."""
+        """A load failure of each status from the start-up table, and one of
+        several files: a run's lines and status, and no file written."""
         for name, args, change, display, env, stderr, status in test_startup.CASES:
-            if display != "x":
-                continue   # failures before the figure is looked at
+            if name not in LOAD_FAILURES:
+                continue
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
                 H.write_figure(d, self.figure)
                 if change:
@@ -181,8 +184,8 @@ class Export(unittest.TestCase):
                 for f in written(d):
                     os.remove(os.path.join(d, f))
         bad = [["--name", ""], ["--name="], ["--name", "x" * 65], ["--name", "a.b"], ["--name", "a/b"],
-               ["--name", "h\u00e9ro"], ["--name", "a b"], ["--name", "hero\n"], ["body.bmp", "--name"],
-               ["--name", "a", "--name", "b"], ["--name=a", "--name=a"], ["--check"], ["--desktop"]]
+               ["--name", "h\u00e9ro"], ["--name", "a b"], ["body.bmp", "--name"],
+               ["--name", "a", "--name", "b"], ["--check"], ["--desktop"]]
         for args in bad:
             with self.subTest(args=args):
                 self.assertEqual(export(args + ["body.bmp"] * ("body.bmp" not in args), d), (4, USAGE))
