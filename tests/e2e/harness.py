@@ -501,12 +501,13 @@ def play_fixture(test, depth=24, screen="640x480", **kwargs):
     """Starts a private Xvfb of that depth and screen size and the program on
     the fixture figure in a fresh directory, until it has loaded and shown its
     window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
-    test.figure and test.run_."""
+    test.figure and test.run_. The directory is always named "figure", so the
+    exports of two such runs name their tags alike."""
     test.xvfb = Xvfb(depth=depth, size=screen)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
-    test.dir = tmp.name
+    test.dir = os.path.join(tmp.name, "figure")
     test.figure = fixture_figure()
     body = write_figure(test.dir, test.figure)
     test.run_ = Tumblix([body], test.dir, test.xvfb.display, **kwargs)
