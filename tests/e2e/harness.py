@@ -135,14 +135,15 @@ class Xvfb:
     drops connections made meanwhile, so a program started right after
     another ended would sometimes find no display."""
 
-    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480"):
+    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480", args=()):
         """depth: bits per pixel of the screen (8, 15, 16 or 24; Xvfb has no
-        32-bit screens, its 24-bit one already stores 32 bits a pixel)."""
+        32-bit screens, its 24-bit one already stores 32 bits a pixel);
+        args: more of Xvfb's options."""
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
-                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)],
+                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)] + list(args),
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
@@ -497,12 +498,12 @@ class Tumblix:
         self.stop()
 
 
-def play_fixture(test, depth=24, screen="640x480", **kwargs):
-    """Starts a private Xvfb of that depth and screen size and the program on
-    the fixture figure in a fresh directory, until it has loaded and shown its
-    window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
-    test.figure and test.run_."""
-    test.xvfb = Xvfb(depth=depth, size=screen)
+def play_fixture(test, depth=24, screen="640x480", xvfb_args=(), **kwargs):
+    """Starts a private Xvfb of that depth and screen size (and xvfb_args)
+    and the program on the fixture figure in a fresh directory, until it has
+    loaded and shown its window; the test's cleanups undo it all. Sets
+    test.xvfb, test.dir, test.figure and test.run_."""
+    test.xvfb = Xvfb(depth=depth, size=screen, args=xvfb_args)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
