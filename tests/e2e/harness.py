@@ -958,6 +958,35 @@ def diff(got, want, limit=5):
         len(bad), "; ".join("(%d,%d) got %s want %s" % b for b in bad[:limit]))
 
 
+def first_difference(got, want, where=""):
+    """Where two values first differ, or "" if they are equal: e.g.
+    "[3][1207]: got 12, want 255" for two dicts of files' bytes by number.
+    assertEqual hands unequal lists, tuples and dicts to difflib, which takes
+    minutes over a picture or a file; pictures have diff above."""
+    if got == want:
+        return ""
+    if isinstance(got, dict) and isinstance(want, dict):
+        if got.keys() != want.keys():
+            return _at(where, "keys %s, want %s" % (_short(sorted(got)), _short(sorted(want))))
+        k = next(k for k in want if got[k] != want[k])
+        return first_difference(got[k], want[k], "%s[%r]" % (where, k))
+    if isinstance(got, (list, tuple, bytes)) and isinstance(want, type(got)):
+        k = next((k for k, (a, b) in enumerate(zip(got, want)) if a != b), None)
+        if k is None:
+            return _at(where, "%d items, want %d" % (len(got), len(want)))
+        return first_difference(got[k], want[k], "%s[%d]" % (where, k))
+    return _at(where, "got %s, want %s" % (_short(got), _short(want)))
+
+
+def _at(where, what):
+    return "%s: %s" % (where, what) if where else what
+
+
+def _short(value, most=80):
+    text = repr(value)
+    return text if len(text) <= most else text[:most - 3] + "..."
+
+
 # Bits a channel keeps (red, green, blue) on screens of fewer than 24 bits.
 CHANNEL_BITS = {15: (5, 5, 5), 16: (5, 6, 5)}
 

@@ -64,7 +64,7 @@ class Wait(unittest.TestCase):
         self.wait_window(self.frames[i])
         # Nothing is due: a loop that looked every 10 ms would wake 300 times.
         self.assertLessEqual(wakeups_over(self.run_.proc.pid, 3), 6)
-        self.assertEqual(self.window(), self.frames[i])
+        self.assertEqual(H.diff(self.window(), self.frames[i]), "")
         self.run_.keys("KP_4")
         offsets = dict(H.ZERO, bgoffx=-1)
         self.run_.wait_title("Tumblix  frame %d  %s" % (i, H.placement_text(offsets)))
