@@ -145,18 +145,18 @@ bool keys_waiting()
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK) > 0;
 }
 
-static std::array<Uint8, SDLK_LAST> held;  // SDL's key state as a resize begins
+static std::array<Uint8, SDLK_LAST> down_before;  // SDL's key state as a resize begins
 
 void keys_before_resize()
 {
     const Uint8 *state = SDL_GetKeyState(nullptr);
-    std::copy(state, state + SDLK_LAST, held.begin());
+    std::copy(state, state + SDLK_LAST, down_before.begin());
 }
 
 void keys_after_resize()
 {
     Uint8 *state = SDL_GetKeyState(nullptr);
     for (int k = 0; k < SDLK_LAST; k++)
-        if (!is_modifier(SDLKey(k)) && held[k] != SDL_PRESSED)
+        if (!is_modifier(SDLKey(k)) && down_before[k] != SDL_PRESSED)
             state[k] = SDL_RELEASED;
 }
