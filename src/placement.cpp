@@ -127,7 +127,7 @@ Uint32 placement_wait(Uint32 now)
     return time_left(now, changed, placement_quiet);
 }
 
-void save_placement()
+bool save_placement()
 {
     const placement now = current();
     const std::string text = file_text(now);
@@ -144,6 +144,7 @@ void save_placement()
         saved = now;
     }
     failing = rc != 0;
+    return rc == 0;
 }
 
 // ---------------------------------------------------------------- reading
@@ -426,8 +427,11 @@ static void take_file(bool at_start)
     char why[160];
     const file_read got = read_file(p, why, sizeof why);
     if (got != file_read_ok) {
-        if (!(at_start && got == file_missing))
-            say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        if (at_start && got == file_missing)
+            return;
+        say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        if (at_start)  // the title and the window show it too, with --desktop
+            start_note(std::string("Couldn't read ") + placement_file + ": " + why);
         return;
     }
     apply(p);
