@@ -97,7 +97,11 @@ void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
+void keys_before_resize();
 void keys_after_resize();
+
+// held.cpp: a key held down counts once
+void count_held_keys_once();  // on SDL's X connection, once the window is open
 
 // video.cpp: SDL's video, started on a display the user sees
 int start_video(bool say_why = true);  // 0, or -1 after saying why not (if it should)

@@ -191,6 +191,7 @@ void settle_view(Uint32 now)
         wanted = zoom;  // no memory for the zoomed frame: the zoom stays as it is
         return;
     }
+    keys_before_resize();
     if (resize_window(wanted))
         zoom = wanted;
     else

@@ -135,14 +135,15 @@ class Xvfb:
     drops connections made meanwhile, so a program started right after
     another ended would sometimes find no display."""
 
-    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480"):
+    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480", args=()):
         """depth: bits per pixel of the screen (8, 15, 16 or 24; Xvfb has no
-        32-bit screens, its 24-bit one already stores 32 bits a pixel)."""
+        32-bit screens, its 24-bit one already stores 32 bits a pixel);
+        args: more of Xvfb's options."""
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
-                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)],
+                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)] + list(args),
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
@@ -497,13 +498,13 @@ class Tumblix:
         self.stop()
 
 
-def play_fixture(test, depth=24, screen="640x480", **kwargs):
-    """Starts a private Xvfb of that depth and screen size and the program on
-    the fixture figure in a fresh directory, until it has loaded and shown its
-    window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
-    test.figure and test.run_. The directory is always named "figure", so the
-    exports of two such runs name their tags alike."""
-    test.xvfb = Xvfb(depth=depth, size=screen)
+def play_fixture(test, depth=24, screen="640x480", xvfb_args=(), **kwargs):
+    """Starts a private Xvfb of that depth and screen size (and xvfb_args)
+    and the program on the fixture figure in a fresh directory, until it has
+    loaded and shown its window; the test's cleanups undo it all. Sets
+    test.xvfb, test.dir, test.figure and test.run_. The directory is always
+    named "figure", so the exports of two such runs name their tags alike."""
+    test.xvfb = Xvfb(depth=depth, size=screen, args=xvfb_args)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
@@ -964,6 +965,35 @@ def diff(got, want, limit=5):
         return ""
     return "%d pixels differ, first: %s" % (
         len(bad), "; ".join("(%d,%d) got %s want %s" % b for b in bad[:limit]))
+
+
+def first_difference(got, want, where=""):
+    """Where two values first differ, or "" if they are equal: e.g.
+    "[3][1207]: got 12, want 255" for two dicts of files' bytes by number.
+    assertEqual hands unequal lists, tuples and dicts to difflib, which takes
+    minutes over a picture or a file; pictures have diff above."""
+    if got == want:
+        return ""
+    if isinstance(got, dict) and isinstance(want, dict):
+        if got.keys() != want.keys():
+            return _at(where, "keys %s, want %s" % (_short(sorted(got)), _short(sorted(want))))
+        k = next(k for k in want if got[k] != want[k])
+        return first_difference(got[k], want[k], "%s[%r]" % (where, k))
+    if isinstance(got, (list, tuple, bytes)) and isinstance(want, type(got)):
+        k = next((k for k, (a, b) in enumerate(zip(got, want)) if a != b), None)
+        if k is None:
+            return _at(where, "%d items, want %d" % (len(got), len(want)))
+        return first_difference(got[k], want[k], "%s[%d]" % (where, k))
+    return _at(where, "got %s, want %s" % (_short(got), _short(want)))
+
+
+def _at(where, what):
+    return "%s: %s" % (where, what) if where else what
+
+
+def _short(value, most=80):
+    text = repr(value)
+    return text if len(text) <= most else text[:most - 3] + "..."
 
 
 # Bits a channel keeps (red, green, blue) on screens of fewer than 24 bits.
