@@ -13,6 +13,8 @@ static char bmp_buf[win_w * win_h * 4 + 1024];
 // The composed frames as RGB bytes, in frame order: exact at any display
 // depth, since frames are composed in full colour there.
 static Uint8 frames_rgb[nframes * win_w * win_h * 3];
+// With --alpha, the same frames composed in full RGBA, for the sheet.
+static Uint8 frames_rgba[nframes * win_w * win_h * 4];
 
 // The frame as BMP bytes in bmp_buf; their count, or -1.
 static long encode_bmp(SDL_Surface *frame)
@@ -65,7 +67,8 @@ void save_handover()
     preview.name = preview_file;
     for (handover &f : files)
         f.why[0] = '\0';
-    sheet.made = encode_sheet(frames_rgb, sheet.data);
+    sheet.made = usealpha ? encode_sheet_rgba(frames_rgba, sheet.data)
+                          : encode_sheet(frames_rgb, sheet.data);
     if (!sheet.made)
         snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
     std::string json;
@@ -120,6 +123,8 @@ bool save_frames()
     for (int i = 0; i < nframes; i++) {
         blit_nana(scratch, i);
         read_frame(scratch, frames_rgb + i * win_w * win_h * 3);
+        if (usealpha)
+            compose_rgba(frames_rgba + i * win_w * win_h * 4, i);
         snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
         const long size = encode_bmp(scratch);
         written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf, size_t(size), frames[i]);

@@ -1,27 +1,39 @@
 // Sprite sheet: the eight frames side by side in one RGBA PNG, magenta made
-// transparent, and the data file engines read the frames' places from.
+// transparent (or, with --alpha, the frames' own RGBA), and the data file
+// engines read the frames' places from.
 #include <cstdio>
+#include <cstring>
 
 #include <png.h>
 
 #include "config.h"
 
+constexpr int sheet_w = win_w * nframes;
+
+// RGB frames, magenta made transparent, as RGBA frames.
 bool encode_sheet(const Uint8 *frames, std::vector<Uint8> &png)
 {
-    constexpr int sheet_w = win_w * nframes;
+    static Uint8 rgba[nframes * win_w * win_h * 4];
+    for (int p = 0; p < nframes * win_w * win_h; p++) {
+        const Uint8 *c = frames + p * 3;
+        Uint8 *q = rgba + p * 4;
+        const bool key = c[0] == key_r && c[1] == key_g && c[2] == key_b;
+        // fully transparent black, so no filtering engine shows a magenta fringe
+        q[0] = key ? 0 : c[0];
+        q[1] = key ? 0 : c[1];
+        q[2] = key ? 0 : c[2];
+        q[3] = key ? 0 : 255;
+    }
+    return encode_sheet_rgba(rgba, png);
+}
+
+bool encode_sheet_rgba(const Uint8 *frames, std::vector<Uint8> &png)
+{
     static Uint8 rgba[sheet_w * win_h * 4];
     for (int i = 0; i < nframes; i++)
         for (int y = 0; y < win_h; y++)
-            for (int x = 0; x < win_w; x++) {
-                const Uint8 *p = frames + ((i * win_h + y) * win_w + x) * 3;
-                Uint8 *q = rgba + (y * sheet_w + i * win_w + x) * 4;
-                const bool key = p[0] == key_r && p[1] == key_g && p[2] == key_b;
-                // fully transparent black, so no filtering engine shows a magenta fringe
-                q[0] = key ? 0 : p[0];
-                q[1] = key ? 0 : p[1];
-                q[2] = key ? 0 : p[2];
-                q[3] = key ? 0 : 255;
-            }
+            memcpy(rgba + (y * sheet_w + i * win_w) * 4, frames + (i * win_h + y) * win_w * 4,
+                   win_w * 4);
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = sheet_w;

@@ -39,6 +39,7 @@ void show_title()
     title += part_text();
     if (onion_on())
         title += "  onion";
+    title += ground_title();
     if (memcmp(now, zero, sizeof now) != 0) {
         char text[96];
         placement_text(text, sizeof text, now);
