@@ -222,7 +222,7 @@ class Alpha(unittest.TestCase):
     def test_example_saved_with_alpha_exports_as_the_original(self):
         """The example figure with every magenta pixel made transparent black
         by ImageMagick, played with --alpha, exports byte for byte what the
-        magenta original exports."""
+        magenta original exports, with --alpha or without."""
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as top:
             original = os.path.join(top, "original")
             shutil.copytree(EXAMPLE, original)
@@ -235,15 +235,25 @@ class Alpha(unittest.TestCase):
                                 "-channel", "RGBA", "-fill", "rgba(0,0,0,0)", "-opaque", "magenta",
                                 "PNG32:" + os.path.join(rgba, dst)], check=True, timeout=H.DEFAULT_TIMEOUT)
             exports = {}
-            for d, args in ((original, ["bgnd.bmp"]), (rgba, ["--alpha", "bgnd.png"])):
+            # The magenta original with --alpha too: art without alpha of its
+            # own exports the same files, sheet and preview included.
+            keyed = shutil.copytree(EXAMPLE, os.path.join(top, "keyed"))
+            for d, args in ((original, ["bgnd.bmp"]), (rgba, ["--alpha", "bgnd.png"]),
+                            (keyed, ["--alpha", "bgnd.bmp"])):
                 with H.Tumblix(args, d, xvfb.display) as run:
                     self.assertEqual(run.wait_lines(H.LOADED), H.LOADED)
                     run.find_window()
-                    exports[d] = export(run, d)
+                    files = export(run, d)
                     run.close()
                     self.assertEqual(run.wait(), (0, H.LOADED + H.saving_lines()))
-            differ = [n for n in range(8) if exports[rgba][n] != exports[original][n]]
-            self.assertEqual(differ, [], "these outNN.bmp differ")
+                for name in (H.SHEET, H.PREVIEW):
+                    with open(os.path.join(d, name), "rb") as f:
+                        files[name] = f.read()
+                exports[" ".join(args)] = files
+            want = exports["bgnd.bmp"]
+            for args, files in exports.items():
+                differ = [n for n in want if files[n] != want[n]]
+                self.assertEqual(differ, [], "with %s these differ" % args)
             # Without --alpha the copy would not do: its transparent pixels are black.
             check = subprocess.run([H.binary(), "--check", "bgnd.png"], cwd=rgba,
                                    env=H.program_env(None), capture_output=True, text=True,
