@@ -252,8 +252,8 @@ static void add_warning(const char *format, ...)
 // What the artist may not expect from a decoded image: pixels the decoder
 // calls transparent or translucent show at full strength (only magenta is
 // transparent, unless --alpha), near-magenta ones, as an antialiased edge
-// leaves, show as a pink fringe, a soft shadow is all or nothing with
-// --alpha, and a picture larger than the window is cut.
+// leaves, show as a pink fringe, a soft shadow is all or nothing in the BMPs
+// and the preview with --alpha, and a picture larger than the window is cut.
 static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
 {
     load_warning_text[0] = '\0';
@@ -279,7 +279,8 @@ static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
                     image->w, image->h, win_w, win_h);
 }
 
-// With --alpha, what the image itself calls transparent becomes magenta.
+// With --alpha, the keyed copy the BMPs are composed from: what the image
+// itself calls transparent, or alpha below 128, becomes magenta.
 static SDL_Surface *key_own_alpha(SDL_Surface *image)
 {
     if (!usealpha || !own_transparency(image))

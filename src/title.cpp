@@ -1,5 +1,5 @@
 // Title: the window title, which names the frame held, the part chosen, the
-// onion skin, the placement and, with --desktop, a passing message.
+// onion skin, the ground, the placement and, with --desktop, a passing message.
 #include <cstdio>
 #include <cstring>
 #include <string>

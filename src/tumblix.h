@@ -13,7 +13,7 @@ constexpr Uint32 never_due = 0xFFFFFFFF;
 using sequence = std::array<SDL_Surface *, 8>;
 
 // options.cpp: the command line
-extern bool usealpha;   // --alpha: the images' own transparency becomes magenta
+extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
 extern bool checkonly;  // --check: the figure's files checked, no window opened
 extern bool desktop;    // --desktop: messages show in the window too
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line

@@ -118,6 +118,23 @@ class Alpha(unittest.TestCase):
                 i = held_frame(run)
                 title = "Tumblix  frame %d" % i
                 self.cycle_grounds(run, frames[i], title)
+                # A face frame redrawn, then F5: the sheet follows, alpha kept.
+                figure["face"][5] = [[(250, 200, 10, a) for a in (1, 127, 128, 254, 60) * 3] for _ in range(9)]
+                path = os.path.join(d, "seq/grenade2-005.png")
+                H.write_png(path + ".new", figure["face"][5])
+                os.rename(path + ".new", path)
+                run.wait_stderr("Reloaded seq/grenade2-005.png\n")
+                frames[5] = H.compose_rgba(figure, 5)
+                want = [[px for frame in frames for px in frame[y]] for y in range(H.WIN)]
+                sheet = os.path.join(d, H.SHEET)
+                for key in ("", "F5"):
+                    if key:
+                        run.keys(key)
+                        run.wait_stderr("Reloaded 41 files\n")
+                    before = H.file_id(sheet)
+                    run.keys("Print")
+                    H.wait_replaced(sheet, before)
+                    self.assertEqual(H.rgba_faults(H.magick_rgba(os.path.join(d, H.SHEET)), want, H.SHEET), "")
                 run.close()
                 self.assertEqual(run.wait()[0], 0)
 
