@@ -311,11 +311,12 @@ SDL_Surface *load_image(const char *path)
     load_warning_text[0] = '\0';
     partial_alpha = 0;
     SDL_Surface *image = read_image(path);
-    SDL_Surface *rgba = image && usealpha && own_transparency(image) ? alpha_rgba(image) : nullptr;
+    const bool composed = usealpha && !checkonly;  // --check composes no frame
+    SDL_Surface *rgba = image && composed && own_transparency(image) ? alpha_rgba(image) : nullptr;
     if (image)
         image = key_own_alpha(image);
     SDL_Surface *keyed = image ? keyed_copy(image) : nullptr;
-    if (keyed && usealpha && !keep_rgba(keyed, rgba)) {
+    if (keyed && composed && !keep_rgba(keyed, rgba)) {
         SDL_FreeSurface(keyed);
         keyed = nullptr;
     }
