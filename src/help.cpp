@@ -18,7 +18,7 @@ static const char help_text[] =
     "PCX, PNG, PNM, TGA or XPM) and five sequences of eight frames read from seq/\n"
     "in the working directory or, when it has none, beside the body image: the run\n"
     "then works in the body image's folder and says so first.\n"
-    "Magenta (255, 0, 255) is transparent; alpha is not.\n"
+    "Magenta (255, 0, 255) is transparent; alpha counts only with --alpha.\n"
     "A body image named like an option is given as ./--help.\n"
     "\n"
     "Options (before or after the body image):\n"
