@@ -114,6 +114,8 @@ void press_key(const SDL_keysym &key)
         move_chosen(*move, key.mod, now);
     else if (key.sym == onion_key)
         toggle_onion();
+    else if (key.sym == ground_key)
+        cycle_ground();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
     else if (!play_key(key.sym, now))
