@@ -1,8 +1,9 @@
 // Loads a figure the way tumblix does and exports it once as Print Screen does
 // (the eight frames, the sheet, its data file, the preview and the placement),
 // timing each phase: the program's own loading and export code without its
-// window. With --frames-only it writes the eight frames alone.
-// Usage: bench_export bgnd.bmp [--frames-only]   (seq/ in, the files out of the working directory)
+// window. With --frames-only it writes the eight frames alone; with --alpha
+// it loads and exports as tumblix --alpha does.
+// Usage: bench_export bgnd.bmp [--frames-only] [--alpha]   (seq/ in, the files out of the working directory)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +18,14 @@ static double now_ms()
 
 int main(int argc, char *argv[])
 {
-    const bool frames_only = argc == 3 && strcmp(argv[2], "--frames-only") == 0;
-    if (argc != 2 && !frames_only) {
-        fprintf(stderr, "Syntax:  bench_export bgnd.bmp [--frames-only]\n");
+    bool frames_only = false, bad = argc < 2;
+    for (int k = 2; k < argc; k++) {
+        frames_only |= strcmp(argv[k], "--frames-only") == 0;
+        usealpha |= strcmp(argv[k], "--alpha") == 0;
+        bad |= strcmp(argv[k], "--frames-only") != 0 && strcmp(argv[k], "--alpha") != 0;
+    }
+    if (bad) {
+        fprintf(stderr, "Syntax:  bench_export bgnd.bmp [--frames-only] [--alpha]\n");
         return 4;
     }
     const double t0 = now_ms();

@@ -26,6 +26,33 @@ static void BM_compose(benchmark::State &state)
 }
 BENCHMARK(BM_compose);
 
+// With --alpha, one frame composed in full RGBA from the parts' own RGBA, as
+// each export does for the sheet; the figure loaded again with --alpha first
+// (each image then keeps its RGBA beside its keyed copy), and as before after.
+static void BM_compose_rgba(benchmark::State &state)
+{
+    static Uint8 rgba[win_w * win_h * 4];
+    if (chdir(figure.c_str()) != 0) {
+        state.SkipWithError("no figure directory");
+        return;
+    }
+    free_figure();
+    usealpha = true;
+    if (load_figure("bgnd.bmp") != 0)
+        state.SkipWithError("figure failed to load");
+    else {
+        int frame = 0;
+        for (auto _ : state) {
+            compose_rgba(rgba, frame++);
+            benchmark::ClobberMemory();
+        }
+        free_figure();
+    }
+    usealpha = false;
+    load_figure("bgnd.bmp");
+}
+BENCHMARK(BM_compose_rgba);
+
 // The same frame as SDL calls alone: one fill and six blits of the same
 // surfaces to places worked out beforehand, so the gap to BM_compose is what
 // the composer adds.

@@ -110,3 +110,39 @@ SDL_Surface *alpha_keyed(SDL_Surface *image)
     SDL_UnlockSurface(image);
     return flat;
 }
+
+SDL_Surface *rgba_surface(Uint8 *bytes, int w, int h, bool alpha)
+{
+    const bool big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+    const Uint32 r = big ? 0xff000000 : 0x000000ff, g = big ? 0x00ff0000 : 0x0000ff00;
+    const Uint32 b = big ? 0x0000ff00 : 0x00ff0000, a = big ? 0x000000ff : 0xff000000;
+    if (bytes)
+        return SDL_CreateRGBSurfaceFrom(bytes, w, h, 32, w * 4, r, g, b, alpha ? a : 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, r, g, b, alpha ? a : 0);
+}
+
+SDL_Surface *alpha_rgba(SDL_Surface *image)
+{
+    if (!readable(image))
+        return nullptr;
+    SDL_Surface *own = rgba_surface(nullptr, image->w, image->h, true);
+    if (!own)
+        return nullptr;
+    if (SDL_LockSurface(image) < 0) {
+        SDL_FreeSurface(own);
+        return nullptr;
+    }
+    for (int y = 0; y < image->h; y++) {
+        Uint8 *p = static_cast<Uint8 *>(own->pixels) + long(y) * own->pitch;
+        for (int x = 0; x < image->w; x++, p += 4) {
+            const SDL_Color c = decoded_at(image, x, y);
+            const bool clear = c.unused == 0 || is_key(c);
+            p[0] = clear ? 0 : c.r;
+            p[1] = clear ? 0 : c.g;
+            p[2] = clear ? 0 : c.b;
+            p[3] = clear ? 0 : c.unused;
+        }
+    }
+    SDL_UnlockSurface(image);
+    return own;
+}

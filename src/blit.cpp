@@ -1,5 +1,7 @@
-// Frame composer: one frame of the figure, six layers centred on a magenta ground.
+// Frame composer: one frame of the figure, six layers centred on a magenta
+// ground; with --alpha also in full RGBA, each layer laid by source-over.
 #include <algorithm>
+#include <cstring>
 
 #include "config.h"
 
@@ -13,27 +15,34 @@ static Sint16 clamp16(int v)
     return Sint16(std::clamp(v, -32768, 32767));
 }
 
-void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h)
+static void rect_center(int dw, int dh, SDL_Rect *rect, int w, int h)
 {
-    rect->x = clamp16(dst->w / 2 - w / 2);
-    rect->y = clamp16(dst->h / 2 - h / 2);
+    rect->x = clamp16(dw / 2 - w / 2);
+    rect->y = clamp16(dh / 2 - h / 2);
     rect->w = Uint16(w);
     rect->h = Uint16(h);
 }
 
-int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
+void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h)
 {
-    SDL_Rect rect;
-    rect_center(dst, &rect, src->w, src->h);
-    int x = rect.x + dx;
-    int y = rect.y + dy;
+    rect_center(dst->w, dst->h, rect, w, h);
+}
+
+// Where a layer lands in a target of dw x dh: the part of src drawn (from)
+// and where (to); false when it lies wholly outside.
+static bool place_layer(int dw, int dh, const SDL_Surface *src, int dx, int dy, SDL_Rect &from,
+                        SDL_Rect &to)
+{
+    rect_center(dw, dh, &to, src->w, src->h);
+    int x = to.x + dx;
+    int y = to.y + dy;
     // A layer wholly outside draws nothing; a clamped position would let an
     // image over 32768 pixels reach back into view.
-    if (x >= dst->w || y >= dst->h || x + src->w <= 0 || y + src->h <= 0)
-        return 0;
+    if (x >= dw || y >= dh || x + src->w <= 0 || y + src->h <= 0)
+        return false;
     // Only such an image can start before -32768 and still show: its source
     // then starts where the target's reach begins.
-    SDL_Rect from = {0, 0, Uint16(src->w), Uint16(src->h)};
+    from = {0, 0, Uint16(src->w), Uint16(src->h)};
     if (x < -32768) {
         from.x = Sint16(-32768 - x);
         from.w = Uint16(src->w - from.x);
@@ -44,25 +53,126 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
         from.h = Uint16(src->h - from.y);
         y = -32768;
     }
-    rect.x = Sint16(x);
-    rect.y = Sint16(y);
-    return SDL_UpperBlit(src, &from, dst, &rect);
+    to.x = Sint16(x);
+    to.y = Sint16(y);
+    return true;
+}
+
+int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
+{
+    SDL_Rect from, to;
+    if (!place_layer(dst->w, dst->h, src, dx, dy, from, to))
+        return 0;
+    return SDL_UpperBlit(src, &from, dst, &to);
+}
+
+// The six layers of frame i in drawing order, each handed to draw with its
+// image and where it goes from the centre.
+template <typename Draw>
+static void each_layer(int i, Draw draw)
+{
+    // Offsets and shifts each stay within placement_limit, so no sum overflows.
+    const auto &s = shifts[size_t(i)];
+    draw(legs[i], s[part_legs].dx, s[part_legs].dy);
+    draw(arml[i], armw + s[part_arml].dx, armoffy + s[part_arml].dy);
+    draw(armr[i], -armw + s[part_armr].dx, armoffy + s[part_armr].dy);
+    draw(bgnd, offsetx[i] + bgoffx + s[part_body].dx, offsety[i] + bgoffy + s[part_body].dy);
+    draw(face[i], s[part_face].dx, faceoffy + s[part_face].dy);
+    draw(feet[i], s[part_feet].dx, s[part_feet].dy);
 }
 
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
 {
-    const int i = frame & 7;
     if (ground)
         SDL_BlitSurface(ground, nullptr, dst, nullptr);
     else
         SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, key_r, key_g, key_b));
-    // Offsets and shifts each stay within placement_limit, so no sum overflows.
-    const auto &s = shifts[size_t(i)];
-    blit_center(dst, legs[i], s[part_legs].dx, s[part_legs].dy);
-    blit_center(dst, arml[i], armw + s[part_arml].dx, armoffy + s[part_arml].dy);
-    blit_center(dst, armr[i], -armw + s[part_armr].dx, armoffy + s[part_armr].dy);
-    blit_center(dst, bgnd, offsetx[i] + bgoffx + s[part_body].dx,
-                offsety[i] + bgoffy + s[part_body].dy);
-    blit_center(dst, face[i], s[part_face].dx, faceoffy + s[part_face].dy);
-    blit_center(dst, feet[i], s[part_feet].dx, s[part_feet].dy);
+    each_layer(frame & 7, [dst](SDL_Surface *src, int dx, int dy) { blit_center(dst, src, dx, dy); });
+}
+
+// Straight 8-bit alpha, rounded to nearest at each step: the destination
+// keeps the share of its alpha the source leaves, and each colour is the mean
+// of the two weighted by those shares. SDL 1.2's alpha blit leaves the
+// destination's alpha as it was, so it can't do this.
+void source_over(const Uint8 *src, Uint8 *dst)
+{
+    const bool key = src[0] == key_r && src[1] == key_g && src[2] == key_b;
+    const unsigned as = key ? 0 : src[3];
+    if (as == 255) {
+        memcpy(dst, src, 4);
+        return;
+    }
+    const unsigned under = (dst[3] * (255 - as) + 127) / 255;
+    const unsigned ao = as + under;
+    if (ao == 0) {
+        memset(dst, 0, 4);
+        return;
+    }
+    for (int c = 0; c < 3; c++)
+        dst[c] = Uint8((src[c] * as + dst[c] * under + ao / 2) / ao);
+    dst[3] = Uint8(ao);
+}
+
+// A layer's own RGBA laid over the frame where blit_center puts its keyed copy.
+static void lay_layer(Uint8 *rgba, SDL_Surface *keyed, int dx, int dy)
+{
+    SDL_Surface *own = image_rgba(keyed);
+    SDL_Surface *made = own ? nullptr : alpha_rgba(keyed);  // art not loaded with --alpha
+    SDL_Surface *src = own ? own : made;
+    SDL_Rect from, to;
+    if (src && place_layer(win_w, win_h, src, dx, dy, from, to)) {
+        // Clipped to the frame, as SDL_UpperBlit clips.
+        int sx = from.x, sy = from.y, w = from.w, h = from.h, x = to.x, y = to.y;
+        if (x < 0) {
+            sx -= x, w += x, x = 0;
+        }
+        if (y < 0) {
+            sy -= y, h += y, y = 0;
+        }
+        w = std::min(w, win_w - x);
+        h = std::min(h, win_h - y);
+        for (int r = 0; r < h; r++) {
+            const Uint8 *s = static_cast<const Uint8 *>(src->pixels) + long(sy + r) * src->pitch
+                             + long(sx) * 4;
+            Uint8 *d = rgba + (long(y + r) * win_w + x) * 4;
+            for (int c = 0; c < w; c++)
+                source_over(s + c * 4, d + c * 4);
+        }
+    }
+    SDL_FreeSurface(made);
+}
+
+void compose_rgba(Uint8 *rgba, int frame)
+{
+    memset(rgba, 0, size_t(win_w) * win_h * 4);
+    each_layer(frame & 7, [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
+}
+
+// The window's frame with --alpha: the RGBA composition laid over the ground
+// (magenta, or ground copied in first), through a surface of RGBA bytes.
+static void lay_over_ground(SDL_Surface *dst, int frame, SDL_Surface *ground)
+{
+    static Uint8 rgba[win_w * win_h * 4], shown[win_w * win_h * 4];
+    SDL_Surface *under = rgba_surface(shown, win_w, win_h, false);
+    if (!under)
+        return;
+    if (ground)
+        SDL_BlitSurface(ground, nullptr, under, nullptr);
+    else
+        SDL_FillRect(under, nullptr, SDL_MapRGB(under->format, key_r, key_g, key_b));
+    compose_rgba(rgba, frame);
+    for (int p = 0; p < win_w * win_h; p++) {
+        shown[p * 4 + 3] = 255;
+        source_over(rgba + p * 4, shown + p * 4);
+    }
+    SDL_BlitSurface(under, nullptr, dst, nullptr);
+    SDL_FreeSurface(under);
+}
+
+void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground)
+{
+    if (usealpha)
+        lay_over_ground(dst, frame, ground);
+    else
+        blit_nana(dst, frame, ground);
 }

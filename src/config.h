@@ -119,6 +119,7 @@ constexpr SDLKey onion_key = SDLK_o;        // the onion skin on and off
 constexpr SDLKey part_key = SDLK_TAB;       // the next part; with Shift the one before
 constexpr SDLKey undo_key = SDLK_z;         // with Ctrl: undo; with Ctrl+Shift: redo
 constexpr SDLKey redo_key = SDLK_y;         // with Ctrl: redo
+constexpr SDLKey ground_key = SDLK_g;       // the window's next ground
 
 // While paused, ] and [ make the frame on show 10 ms longer or shorter; with
 // Shift, every frame, playing or paused. SDL names the key, not what the
@@ -183,6 +184,22 @@ constexpr SDL_Color banner_ink = {250, 250, 246, 0};
 // The font the notice and the banner are written in.
 constexpr const char *font_family = "DejaVu Sans";  // asked of fontconfig
 constexpr const char *font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // else
+
+// The window's grounds in the order G shows them, magenta first; the checks
+// are squares of check_side frame pixels, the top-left one check_light.
+struct groundcolour {
+    const char *name;
+    SDL_Color colour;  // of the checks, the dark squares
+    bool checks;
+};
+constexpr std::array<groundcolour, 4> grounds = {{
+    {"magenta", {key_r, key_g, key_b, 0}, false},
+    {"checks", {204, 204, 204, 0}, true},
+    {"black", {0, 0, 0, 0}, false},
+    {"white", {255, 255, 255, 0}, false},
+}};
+constexpr int check_side = 8;
+constexpr SDL_Color check_light = {255, 255, 255, 0};
 
 // The onion skin: the frame before, blended this much (of 255) over magenta.
 constexpr int onion_strength = 64;

@@ -14,7 +14,9 @@ static char bmp_buf[win_w * win_h * 4 + 1024];
 // The composed frames as RGB bytes, in frame order: exact at any display
 // depth, since frames are composed in full colour there.
 static Uint8 frames_rgb[nframes * win_w * win_h * 3];
-static Uint8 frames_rgba[nframes * win_w * win_h * 4];  // as the sheet shows them
+// The same as the sheet shows them: made from those, or with --alpha composed
+// in full RGBA from the art's own alpha.
+static Uint8 frames_rgba[nframes * win_w * win_h * 4];
 
 // The frame as BMP bytes in bmp_buf; their count, or -1.
 static long encode_bmp(SDL_Surface *frame)
@@ -61,7 +63,8 @@ struct handover {
 // The sheet, trimmed with --trim, and its data file.
 static void make_sheet(handover &sheet, handover &data, const handnames &names)
 {
-    sheet_pixels(frames_rgb, frames_rgba);
+    if (!usealpha)
+        sheet_pixels(frames_rgb, frames_rgba);
     const cut whole = {0, 0, win_w, win_h};
     const sheet_layout layout = {trimsheet ? visible_cut(frames_rgba) : whole, trimsheet,
                                  names.sheet, names.tag};
@@ -137,6 +140,8 @@ int save_frames()
     for (int i = 0; i < nframes; i++) {
         blit_nana(scratch, i);
         read_frame(scratch, frames_rgb + i * win_w * win_h * 3);
+        if (usealpha)
+            compose_rgba(frames_rgba + i * win_w * win_h * 4, i);
         snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
         const long size = encode_bmp(scratch);
         written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf, size_t(size), frames[i]);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <SDL/SDL_image.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 static const char *load_error_text = "";
 static char load_warning_text[400];
 static long partial_alpha;  // pixels of the last image --alpha rounded
+// With --alpha, each keyed surface loaded and the art's own RGBA beside it.
+static std::unordered_map<SDL_Surface *, SDL_Surface *> own_rgba;
 
 const char *image_error()
 {
@@ -249,8 +252,8 @@ static void add_warning(const char *format, ...)
 // What the artist may not expect from a decoded image: pixels the decoder
 // calls transparent or translucent show at full strength (only magenta is
 // transparent, unless --alpha), near-magenta ones, as an antialiased edge
-// leaves, show as a pink fringe, a soft shadow is all or nothing with
-// --alpha, and a picture larger than the window is cut.
+// leaves, show as a pink fringe, a soft shadow is all or nothing in the BMPs
+// and the preview with --alpha, and a picture larger than the window is cut.
 static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
 {
     load_warning_text[0] = '\0';
@@ -268,14 +271,16 @@ static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
         add_warning("%ld near-magenta %s will show as a pink fringe %s", fringe,
                     pixels_word(fringe), why);
     if (partial_alpha)
-        add_warning("%ld %s of partial alpha will show fully (alpha %d and above) or not at all",
+        add_warning("%ld %s of partial alpha; the sheet keeps them, the BMPs and the preview show "
+                    "them fully (alpha %d and above) or not at all",
                     partial_alpha, pixels_word(partial_alpha), alpha_opaque);
     if (image->w > win_w || image->h > win_h)
         add_warning("%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows",
                     image->w, image->h, win_w, win_h);
 }
 
-// With --alpha, what the image itself calls transparent becomes magenta.
+// With --alpha, the keyed copy the BMPs are composed from: what the image
+// itself calls transparent, or alpha below 128, becomes magenta.
 static SDL_Surface *key_own_alpha(SDL_Surface *image)
 {
     if (!usealpha || !own_transparency(image))
@@ -288,20 +293,55 @@ static SDL_Surface *key_own_alpha(SDL_Surface *image)
     return flat;
 }
 
+// With --alpha, the art as drawn: its own alpha where it has some, else
+// the keyed copy's (magenta clear); kept beside the keyed copy. False when
+// there is no memory for it.
+static bool keep_rgba(SDL_Surface *keyed, SDL_Surface *rgba)
+{
+    if (!rgba)
+        rgba = alpha_rgba(keyed);
+    if (!rgba)
+        return false;
+    own_rgba[keyed] = rgba;
+    return true;
+}
+
 SDL_Surface *load_image(const char *path)
 {
     load_warning_text[0] = '\0';
     partial_alpha = 0;
     SDL_Surface *image = read_image(path);
+    const bool composed = usealpha && !checkonly;  // --check composes no frame
+    SDL_Surface *rgba = image && composed && own_transparency(image) ? alpha_rgba(image) : nullptr;
     if (image)
         image = key_own_alpha(image);
-    if (!image)
-        return nullptr;
-    SDL_Surface *keyed = keyed_copy(image);
-    if (keyed)
+    SDL_Surface *keyed = image ? keyed_copy(image) : nullptr;
+    if (keyed && composed && !keep_rgba(keyed, rgba)) {
+        SDL_FreeSurface(keyed);
+        keyed = nullptr;
+    }
+    if (!keyed) {
+        SDL_FreeSurface(rgba);
+        if (image)
+            load_error_text = "too large";
+    } else
         check_pixels(image, keyed);
-    else
-        load_error_text = "too large";
     SDL_FreeSurface(image);
     return keyed;
+}
+
+SDL_Surface *image_rgba(SDL_Surface *keyed)
+{
+    const auto own = own_rgba.find(keyed);
+    return own == own_rgba.end() ? nullptr : own->second;
+}
+
+void free_image(SDL_Surface *keyed)
+{
+    const auto own = own_rgba.find(keyed);
+    if (own != own_rgba.end()) {
+        SDL_FreeSurface(own->second);
+        own_rgba.erase(own);
+    }
+    SDL_FreeSurface(keyed);
 }

@@ -1,6 +1,7 @@
 // Keys: a tuning key moves one part of the figure by one pixel, Tab chooses
 // a part and Ctrl with an arrow moves it, Ctrl+Z undoes, + and - zoom the
 // view, ] and [ time the frames, Print Screen or Ctrl+S exports, Space pauses.
+#include <algorithm>
 #include <cstdlib>
 
 #include "config.h"
@@ -133,6 +134,8 @@ void press_key(const SDL_keysym &key)
         move_chosen(*move, key.mod, now);
     else if (key.sym == onion_key)
         toggle_onion();
+    else if (key.sym == ground_key)
+        cycle_ground();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
     else if (const int ms = duration_step(key.sym))
@@ -148,7 +151,9 @@ void press_key(const SDL_keysym &key)
 // step. So a resize waits while key presses are queued, and afterwards the
 // keys found down are marked up again (SDL's key state array is the only
 // handle it offers), so that their next press comes through; modifiers stay
-// as read.
+// as read, and so does a key held down since before the resize: marked up,
+// its next repeat would count as a press (hold + and the view would grow
+// step by step).
 // Shift, Ctrl, Alt and the locks: half of a key the user is still to finish.
 bool is_modifier(SDLKey sym)
 {
@@ -162,10 +167,18 @@ bool keys_waiting()
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK) > 0;
 }
 
+static std::array<Uint8, SDLK_LAST> down_before;  // SDL's key state as a resize begins
+
+void keys_before_resize()
+{
+    const Uint8 *state = SDL_GetKeyState(nullptr);
+    std::copy(state, state + SDLK_LAST, down_before.begin());
+}
+
 void keys_after_resize()
 {
     Uint8 *state = SDL_GetKeyState(nullptr);
     for (int k = 0; k < SDLK_LAST; k++)
-        if (!is_modifier(SDLKey(k)))
+        if (!is_modifier(SDLKey(k)) && down_before[k] != SDL_PRESSED)
             state[k] = SDL_RELEASED;
 }

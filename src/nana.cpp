@@ -45,7 +45,7 @@ int load_nana(sequence &seqs, const char *pattern, int first, int last)
             snprintf(failed_path, sizeof failed_path, "%s", path);
             failed_frame = i;
             for (int j = i - 1; j >= first; j--) {
-                SDL_FreeSurface(seqs[j]);
+                free_image(seqs[j]);
                 seqs[j] = nullptr;
             }
             return -1;
@@ -57,7 +57,7 @@ int load_nana(sequence &seqs, const char *pattern, int first, int last)
 void free_nana(sequence &seqs, int count)
 {
     for (int j = count - 1; j >= 0; j--)
-        SDL_FreeSurface(seqs[j]);
+        free_image(seqs[j]);
 }
 
 static void free_sequences(size_t count)
@@ -116,7 +116,7 @@ static void look_further(size_t k, int first, bool body_failed)
             else
                 tell("also %s: %s\n", path, image_error());
             failures += !image;
-            SDL_FreeSurface(image);
+            free_image(image);
         }
 }
 
@@ -142,7 +142,7 @@ int load_figure(const char *body)
             failures = 1;
             look_further(k, failed_frame + 1, false);
             free_sequences(k);
-            SDL_FreeSurface(bgnd);
+            free_image(bgnd);
             bgnd = nullptr;
             return s.status;
         }
@@ -153,6 +153,6 @@ int load_figure(const char *body)
 void free_figure()
 {
     free_sequences(seqloads.size());
-    SDL_FreeSurface(bgnd);
+    free_image(bgnd);
     bgnd = nullptr;
 }

@@ -5,7 +5,7 @@
 #include "config.h"
 
 static bool on;
-static SDL_Surface *ground;  // the frame before, composed and faded toward magenta
+static SDL_Surface *ground;  // the frame before, composed and faded toward the window's ground
 
 void toggle_onion()
 {
@@ -18,29 +18,48 @@ bool onion_on()
     return on;
 }
 
-// Each channel onion_strength/255 of the way from magenta to the frame's
-// colour, rounded to nearest.
+// Each channel onion_strength/255 of the way from the ground's colour to the
+// frame's, rounded to nearest.
 static Uint8 fade(Uint8 key, Uint8 c)
 {
     return Uint8((key * (255 - onion_strength) + c * onion_strength + 127) / 255);
 }
 
-static void fade_toward_key(SDL_Surface *s)
+// A pixel of a frame-format surface (host order, as SDL lays pixels out) as
+// its colour; magenta where there is no surface.
+static SDL_Color colour_at(const SDL_Surface *s, const Uint8 *p)
+{
+    SDL_Color c = {key_r, key_g, key_b, 0};
+    if (!s)
+        return c;
+    Uint32 v = 0;
+    memcpy(&v, p, s->format->BytesPerPixel);
+    SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+    return c;
+}
+
+// under: the window's ground, of s's size and format, or null for magenta.
+static void fade_toward(SDL_Surface *s, SDL_Surface *under)
 {
     if (SDL_LockSurface(s) < 0)
         return;
+    if (under && SDL_LockSurface(under) < 0) {
+        SDL_UnlockSurface(s);
+        return;
+    }
     const int bpp = s->format->BytesPerPixel;
     for (int y = 0; y < s->h; y++) {
         Uint8 *p = static_cast<Uint8 *>(s->pixels) + long(y) * s->pitch;
+        const Uint8 *g = under ? static_cast<const Uint8 *>(under->pixels) + long(y) * under->pitch
+                               : nullptr;
         for (int x = 0; x < s->w; x++, p += bpp) {
-            Uint32 v = 0;
-            memcpy(&v, p, size_t(bpp));  // host order, as SDL lays its pixels out
-            Uint8 r, g, b;
-            SDL_GetRGB(v, s->format, &r, &g, &b);
-            v = SDL_MapRGB(s->format, fade(key_r, r), fade(key_g, g), fade(key_b, b));
+            const SDL_Color c = colour_at(s, p), k = colour_at(under, g ? g + x * bpp : nullptr);
+            const Uint32 v = SDL_MapRGB(s->format, fade(k.r, c.r), fade(k.g, c.g), fade(k.b, c.b));
             memcpy(p, &v, size_t(bpp));
         }
     }
+    if (under)
+        SDL_UnlockSurface(under);
     SDL_UnlockSurface(s);
 }
 
@@ -48,8 +67,9 @@ SDL_Surface *onion_ground(int frame)
 {
     if (!on || (!ground && !(ground = new_frame())))
         return nullptr;
-    blit_nana(ground, frame + nframes - 1);  // the frame before; 0's is 7
-    fade_toward_key(ground);
+    SDL_Surface *under = ground_surface();
+    blit_window(ground, frame + nframes - 1, under);  // the frame before; 0's is 7
+    fade_toward(ground, under);
     return ground;
 }
 

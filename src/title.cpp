@@ -1,5 +1,6 @@
 // Title: the window title, which names the frame held and its duration, the
-// part chosen, the onion skin, the placement and, with --desktop, a passing message.
+// part chosen, the onion skin, the ground, the placement and, with --desktop,
+// a passing message.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,6 +45,7 @@ void show_title()
     title += part_text();
     if (onion_on())
         title += "  onion";
+    title += ground_title();
     if (memcmp(now, zero, sizeof now) != 0) {
         char text[96];
         placement_text(text, sizeof text, now);

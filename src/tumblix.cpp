@@ -11,6 +11,7 @@ static int start_nana(const char *body)
         tell("Couldn't open the window: %s\n", view_error());
         return 1;
     }
+    count_held_keys_once();
     watch_figure(body);
     const int status = load_figure(body);
     if (status != 0)

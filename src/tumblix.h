@@ -14,7 +14,7 @@ constexpr Uint32 never_due = 0xFFFFFFFF;
 using sequence = std::array<SDL_Surface *, 8>;
 
 // options.cpp: the command line
-extern bool usealpha;   // --alpha: the images' own transparency becomes magenta
+extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
 extern bool checkonly;  // --check: the figure's files checked, no window opened
 extern bool desktop;    // --desktop: messages show in the window too
 extern bool exportonly; // --export: the figure exported once, no window opened
@@ -38,6 +38,11 @@ bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colou
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
 long partial_pixels(SDL_Surface *image);  // alpha 1 to 254, and not magenta
+// The image's pixels as straight RGBA bytes; alpha 0 and magenta as (0, 0, 0, 0); null if no memory.
+SDL_Surface *alpha_rgba(SDL_Surface *image);
+// A 32-bit surface whose pixels are R, G, B, A bytes (with alpha false, the
+// fourth is unused): over bytes of w x h if given, else of its own.
+SDL_Surface *rgba_surface(Uint8 *bytes, int w, int h, bool alpha);
 
 // image.cpp: image files read into keyed surfaces in the format frames are
 // composed in (the display's, or full colour on a display of under 24 bits)
@@ -46,6 +51,8 @@ const char *image_error();
 const char *image_warning();  // "" or what the artist should know about the last image loaded
 SDL_Surface *keyed_copy(SDL_Surface *image);  // the image itself is left to the caller
 SDL_Surface *new_frame();                     // a window-sized surface to compose into
+SDL_Surface *image_rgba(SDL_Surface *keyed);  // with --alpha, the art's own RGBA; else null
+void free_image(SDL_Surface *keyed);          // a loaded image and its RGBA
 
 // bound.cpp: the size an image file declares, bounded before it is decoded
 const char *over_bound(long w, long h);  // null, or why a picture of w x h is refused
@@ -77,6 +84,11 @@ void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
 int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 // ground: null for the magenta ground, or a surface of dst's size copied in first
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground = nullptr);
+void source_over(const Uint8 *src, Uint8 *dst);  // RGBA bytes: src laid over dst, in place
+void compose_rgba(Uint8 *rgba, int frame);  // win_w x win_h RGBA bytes, from (0, 0, 0, 0)
+// The frame as the window shows it: blit_nana's, or with --alpha the RGBA
+// composition laid over the ground
+void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
 
 // clock.cpp: the frame clock and each frame's duration
 enum frame_step { frame_start, frame_wait, frame_draw };
@@ -102,7 +114,11 @@ int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not
 int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
+void keys_before_resize();
 void keys_after_resize();
+
+// held.cpp: a key held down counts once
+void count_held_keys_once();  // on SDL's X connection, once the window is open
 
 // video.cpp: SDL's video, started on a display the user sees
 int start_video(bool say_why = true);  // 0, or -1 after saying why not (if it should)
@@ -132,6 +148,12 @@ void toggle_onion();
 bool onion_on();
 SDL_Surface *onion_ground(int frame);  // the ground for frame, or null (off, or no memory)
 void free_onion();
+
+// ground.cpp: what the window shows behind the figure, chosen with G; never exported
+void cycle_ground();           // magenta, checks, black, white, magenta again
+const char *ground_title();    // "  ground checks", or "" on magenta
+SDL_Surface *ground_surface(); // null for magenta (or no memory), else the ground painted
+void free_ground();
 
 // help.cpp: --help and --version, answered before SDL starts
 bool answer_help(int argc, char *argv[]);  // true if it printed the help or the version

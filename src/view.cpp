@@ -50,6 +50,7 @@ const char *view_error()
 void close_view()
 {
     free_onion();
+    free_ground();
     SDL_FreeSurface(frame);
     frame = nullptr;
     screen = nullptr;
@@ -123,16 +124,19 @@ static void present_zoomed()
 }
 
 // At 1x the frame is composed straight into the window, as it always was.
+// Behind it lies the window's ground, and on that the onion skin if it is on.
 void show_frame(int seq)
 {
     if (!screen)
         return;
     shown = seq;
     SDL_Surface *ground = onion_ground(seq);
+    if (!ground)
+        ground = ground_surface();
     if (zoom == 1) {
-        blit_nana(screen, seq, ground);
+        blit_window(screen, seq, ground);
     } else {
-        blit_nana(frame, seq, ground);
+        blit_window(frame, seq, ground);
         present_zoomed();
     }
     draw_banner(screen);  // with --desktop, over the frame on show, never into a frame
@@ -191,6 +195,7 @@ void settle_view(Uint32 now)
         wanted = zoom;  // no memory for the zoomed frame: the zoom stays as it is
         return;
     }
+    keys_before_resize();
     if (resize_window(wanted))
         zoom = wanted;
     else

@@ -88,7 +88,7 @@ static bool reload_file(watched &f, std::string &warned)
         return false;
     }
     note_warning(warned, f.path);
-    SDL_FreeSurface(*f.slot);
+    free_image(*f.slot);
     *f.slot = image;
     return true;
 }

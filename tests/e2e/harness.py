@@ -135,14 +135,15 @@ class Xvfb:
     drops connections made meanwhile, so a program started right after
     another ended would sometimes find no display."""
 
-    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480"):
+    def __init__(self, timeout=DEFAULT_TIMEOUT, depth=24, size="640x480", args=()):
         """depth: bits per pixel of the screen (8, 15, 16 or 24; Xvfb has no
-        32-bit screens, its 24-bit one already stores 32 bits a pixel)."""
+        32-bit screens, its 24-bit one already stores 32 bits a pixel);
+        args: more of Xvfb's options."""
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 [tool("Xvfb"), "-displayfd", str(wfd), "-nolisten", "tcp",
-                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)],
+                 "-noreset", "-screen", "0", "%sx%d" % (size, depth)] + list(args),
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
@@ -497,13 +498,13 @@ class Tumblix:
         self.stop()
 
 
-def play_fixture(test, depth=24, screen="640x480", **kwargs):
-    """Starts a private Xvfb of that depth and screen size and the program on
-    the fixture figure in a fresh directory, until it has loaded and shown its
-    window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
-    test.figure and test.run_. The directory is always named "figure", so the
-    exports of two such runs name their tags alike."""
-    test.xvfb = Xvfb(depth=depth, size=screen)
+def play_fixture(test, depth=24, screen="640x480", xvfb_args=(), **kwargs):
+    """Starts a private Xvfb of that depth and screen size (and xvfb_args)
+    and the program on the fixture figure in a fresh directory, until it has
+    loaded and shown its window; the test's cleanups undo it all. Sets
+    test.xvfb, test.dir, test.figure and test.run_. The directory is always
+    named "figure", so the exports of two such runs name their tags alike."""
+    test.xvfb = Xvfb(depth=depth, size=screen, args=xvfb_args)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
@@ -818,7 +819,8 @@ def image_warning(image, alpha=False):
     elif fringe:
         said.append("%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA))
     if partial:
-        said.append("%s of partial alpha will show fully (alpha 128 and above) or not at all"
+        said.append("%s of partial alpha; the sheet keeps them, the BMPs and the preview show them"
+                    " fully (alpha 128 and above) or not at all"
                     % _pixels(partial))
     h, w = len(image), len(image[0])
     if w > WIN or h > WIN:
@@ -976,6 +978,35 @@ def diff(got, want, limit=5):
         return ""
     return "%d pixels differ, first: %s" % (
         len(bad), "; ".join("(%d,%d) got %s want %s" % b for b in bad[:limit]))
+
+
+def first_difference(got, want, where=""):
+    """Where two values first differ, or "" if they are equal: e.g.
+    "[3][1207]: got 12, want 255" for two dicts of files' bytes by number.
+    assertEqual hands unequal lists, tuples and dicts to difflib, which takes
+    minutes over a picture or a file; pictures have diff above."""
+    if got == want:
+        return ""
+    if isinstance(got, dict) and isinstance(want, dict):
+        if got.keys() != want.keys():
+            return _at(where, "keys %s, want %s" % (_short(sorted(got)), _short(sorted(want))))
+        k = next(k for k in want if got[k] != want[k])
+        return first_difference(got[k], want[k], "%s[%r]" % (where, k))
+    if isinstance(got, (list, tuple, bytes)) and isinstance(want, type(got)):
+        k = next((k for k, (a, b) in enumerate(zip(got, want)) if a != b), None)
+        if k is None:
+            return _at(where, "%d items, want %d" % (len(got), len(want)))
+        return first_difference(got[k], want[k], "%s[%d]" % (where, k))
+    return _at(where, "got %s, want %s" % (_short(got), _short(want)))
+
+
+def _at(where, what):
+    return "%s: %s" % (where, what) if where else what
+
+
+def _short(value, most=80):
+    text = repr(value)
+    return text if len(text) <= most else text[:most - 3] + "..."
 
 
 # Bits a channel keeps (red, green, blue) on screens of fewer than 24 bits.
@@ -1154,3 +1185,87 @@ def write_transparency_figure(d, figure):
     write_figure(d, figure)
     for i, (_name, write, _partial, _grey) in enumerate(TRANSPARENCY_KINDS):
         write(os.path.join(d, PATTERNS["feet"] % i), figure["feet"][i])
+
+
+# ---------------------------------------------------------------- art with alpha of its own (--alpha)
+
+# Alphas a soft figure's pixels take: clear, the edges of the cut at 128,
+# nearly clear and nearly opaque, a 35 % shadow, opaque.
+SOFT_ALPHAS = (0, 1, 127, 128, 254, 255, 89, 200, 255, 60)
+
+
+def _soft_sprite(layer, frame, w, h):
+    """Rows of (r, g, b, a): four colours a layer, every alpha of SOFT_ALPHAS
+    side by side, so parts overlap partial over partial; a soft edge (alpha
+    rising from the left), a grey shadow in the bottom rows, and magenta of
+    alpha 200 that must count as clear."""
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            if (5 * x + y + layer) % 13 == 0:
+                row.append(MAGENTA + (200,))
+            elif y >= h - 3:
+                row.append((40, 40, 40, 89))
+            else:
+                colour = (30 + 40 * layer, 10 + 60 * ((x // 3 + y // 2) % 4), 220 - 30 * layer)
+                alpha = min(255, 32 * x) if x < 8 else SOFT_ALPHAS[(x + 3 * y + frame + layer) % 10]
+                row.append(colour + (alpha,))
+        rows.append(row)
+    return rows
+
+
+def soft_figure():
+    """A figure drawn on transparent layers, as compose() and compose_rgba()
+    take it: every part an RGBA PNG, the fixture's sizes."""
+    figure = {"body": _soft_sprite(3, 0, *BODY_SIZE)}
+    for layer, part in ((0, "legs"), (1, "arml"), (2, "armr"), (4, "face"), (5, "feet")):
+        figure[part] = [_soft_sprite(layer, i, w, h) for i, (w, h) in enumerate(SIZES[part])]
+    return figure
+
+
+def over(src, dst):
+    """src (r, g, b, a) laid over dst by source-over on straight alpha, in
+    floating point, rounded once at the end; exact magenta is clear."""
+    a_s = 0.0 if src[:3] == MAGENTA else src[3] / 255
+    a_d = dst[3] / 255
+    a_o = a_s + a_d * (1 - a_s)
+    if a_o == 0:
+        return (0, 0, 0, 0)
+    colour = tuple(round((cs * a_s + cd * a_d * (1 - a_s)) / a_o) for cs, cd in zip(src[:3], dst[:3]))
+    return colour + (round(a_o * 255),)
+
+
+def compose_rgba(figure, i):
+    """The 128 x 128 RGBA picture of frame i as --alpha gives the sheet: rows
+    of (r, g, b, a), from clear, each part laid where compose() puts it."""
+    layers = ((figure["legs"][i], 0, 0), (figure["arml"][i], 0, 0), (figure["armr"][i], 0, 0),
+              (figure["body"], OFFSETX[i], OFFSETY[i]), (figure["face"][i], 0, 0),
+              (figure["feet"][i], 0, 0))
+    out = [[(0, 0, 0, 0)] * WIN for _ in range(WIN)]
+    for image, dx, dy in layers:
+        h, w = len(image), len(image[0])
+        x0, y0 = WIN // 2 - int(w / 2) + dx, WIN // 2 - int(h / 2) + dy
+        for y in range(max(0, -y0), min(h, WIN - y0)):
+            row, dest = image[y], out[y0 + y]
+            for x in range(max(0, -x0), min(w, WIN - x0)):
+                px = row[x] if len(row[x]) == 4 else row[x] + (255,)
+                dest[x0 + x] = over(px, dest[x0 + x])
+    return out
+
+
+def rgba_faults(got, want, what="the picture"):
+    """Where got, RGBA bytes row by row, differs from want, rows of (r, g, b,
+    a): alpha by more than 2, a colour by more than 3 where alpha is 32 or
+    more; "" if nowhere."""
+    if got == bytes(c for row in want for px in row for c in px):
+        return ""
+    bad = []
+    for y, row in enumerate(want):
+        for x, px in enumerate(row):
+            k = 4 * (y * len(row) + x)
+            seen = tuple(got[k:k + 4])
+            if len(seen) < 4 or abs(seen[3] - px[3]) > 2 or (
+                    px[3] >= 32 and any(abs(a - b) > 3 for a, b in zip(seen, px[:3]))):
+                bad.append("(%d,%d) is %s, want %s" % (x, y, seen, px))
+    return "" if not bad else "%s: %d pixels differ, first: %s" % (what, len(bad), "; ".join(bad[:3]))

@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import harness as H
@@ -23,11 +24,146 @@ def export(run, d, offsets=None):
     return H.exported(d)
 
 
+GROUNDS = ("magenta", "checks", "black", "white")   # in the order G shows them
+
+
+def ground_at(ground, x, y):
+    """The window's ground at frame pixel (x, y)."""
+    if ground == "checks":
+        return (255, 255, 255) if (x // 8 + y // 8) % 2 == 0 else (204, 204, 204)
+    return {"magenta": H.MAGENTA, "black": (0, 0, 0), "white": (255, 255, 255)}[ground]
+
+
+def on_ground(frame, ground):
+    """A frame as the window shows it on ground: an RGBA frame laid over it,
+    or an RGB one whose magenta is the ground; rows of (r, g, b, 255)."""
+    def shown(px, x, y):
+        under = ground_at(ground, x, y) + (255,)
+        if len(px) == 3:
+            return under if px == H.MAGENTA else px + (255,)
+        return H.over(px, under)
+    return [[shown(px, x, y) for x, px in enumerate(row)] for y, row in enumerate(frame)]
+
+
+def unscale(rows, k):
+    """The picture k times smaller, or None unless every k x k block is one colour."""
+    if any(rows[y] != rows[y - y % k] for y in range(len(rows))):
+        return None
+    small = [row[::k] for row in rows[::k]]
+    if any(row[x] != row[x - x % k] for row in rows[::k] for x in range(len(row))):
+        return None
+    return small
+
+
+def held_frame(run):
+    """Pauses; the frame the window holds, as its title names it."""
+    run.keys("space")
+    H.wait_until(lambda: (run.title()[0] or "").startswith("Tumblix  frame "), what="a frame held")
+    return int(run.title()[0].split()[2])
+
+
+def window_faults(run, want, what, k=1):
+    """Where the window, k times as large as want (rows of (r, g, b, 255)),
+    differs from it, as rgba_faults says, once it has had time to show it;
+    "" if nowhere."""
+    deadline = time.monotonic() + H.DEFAULT_TIMEOUT
+    while True:
+        w, h, rows = run.screenshot()
+        small = unscale(rows, k) if (w, h) == (k * H.WIN, k * H.WIN) else None
+        faults = ("%s: the window is %dx%d, not in blocks of %d" % (what, w, h, k) if small is None
+                  else H.rgba_faults(bytes(c for row in small for px in row for c in px + (255,)), want, what))
+        if not faults or time.monotonic() > deadline:
+            return faults
+        time.sleep(0.05)
+
+
 class Alpha(unittest.TestCase):
-    def assert_frames(self, d, figure):
+    def cycle_grounds(self, run, frame, title):
+        """G through the four grounds, the window each time as on_ground
+        shows frame, at 1x then at 2x; back at magenta after each round."""
+        shown = {ground: on_ground(frame, ground) for ground in GROUNDS}
+        for k in (1, 2):
+            if k > 1:
+                run.keys("plus")
+                H.wait_until(lambda: run.geometry() == (k * H.WIN, k * H.WIN), what="a window at %dx" % k)
+            for n in range(len(GROUNDS) + 1):
+                ground = GROUNDS[n % len(GROUNDS)]
+                if n:
+                    run.keys("g")
+                run.wait_title(title + ("  ground " + ground if ground != "magenta" else ""))
+                self.assertEqual(window_faults(run, shown[ground], "%s at %dx" % (ground, k), k), "")
+
+    def test_soft_art_keeps_its_alpha_in_the_sheet_and_the_window(self):
+        """Parts drawn on transparent layers: soft edges, a shadow over the
+        parts below, partial alpha over partial alpha, alpha 1, 127, 128 and
+        254, magenta of alpha 200. With --alpha the sheet holds their RGBA
+        composition, the BMPs and the preview the cut at 128, as before; the
+        window shows the composition on each ground, at 1x and at 2x."""
+        figure = H.soft_figure()
+        with H.Xvfb(size="400x400") as xvfb, tempfile.TemporaryDirectory() as d:
+            H.write_figure(d, figure, "body.png")
+            with H.Tumblix(["--alpha", "body.png"], d, xvfb.display) as run:
+                expected = H.warning_lines(figure, "body.png", alpha=True) + H.LOADED
+                self.assertEqual(run.wait_lines(expected), expected)
+                run.find_window()
+                export(run, d)
+                self.assert_frames(d, figure)
+                keyed = [H.compose(figure, i, alpha=True) for i in range(8)]
+                self.assertEqual(H.handover_faults(d, keyed, names=(H.PREVIEW, H.SHEET_DATA)), [])
+                self.assertEqual(H.png_header(os.path.join(d, H.SHEET)), (8 * H.WIN, H.WIN, 8, 6, 0))
+                sheet = H.magick_rgba(os.path.join(d, H.SHEET))
+                frames = [H.compose_rgba(figure, i) for i in range(8)]
+                want = [[px for frame in frames for px in frame[y]] for y in range(H.WIN)]
+                self.assertEqual(H.rgba_faults(sheet, want, H.SHEET), "")
+                i = held_frame(run)
+                title = "Tumblix  frame %d" % i
+                self.cycle_grounds(run, frames[i], title)
+                # A face frame redrawn, then F5: the sheet follows, alpha kept.
+                figure["face"][5] = [[(250, 200, 10, a) for a in (1, 127, 128, 254, 60) * 3] for _ in range(9)]
+                path = os.path.join(d, "seq/grenade2-005.png")
+                H.write_png(path + ".new", figure["face"][5])
+                os.rename(path + ".new", path)
+                run.wait_stderr("Reloaded seq/grenade2-005.png\n")
+                frames[5] = H.compose_rgba(figure, 5)
+                want = [[px for frame in frames for px in frame[y]] for y in range(H.WIN)]
+                sheet = os.path.join(d, H.SHEET)
+                for key in ("", "F5"):
+                    if key:
+                        run.keys(key)
+                        run.wait_stderr("Reloaded 41 files\n")
+                    before = H.file_id(sheet)
+                    run.keys("Print")
+                    H.wait_replaced(sheet, before)
+                    self.assertEqual(H.rgba_faults(H.magick_rgba(os.path.join(d, H.SHEET)), want, H.SHEET), "")
+                run.close()
+                self.assertEqual(run.wait()[0], 0)
+
+    def test_grounds_without_alpha(self):
+        """Without --alpha, G shows each ground where magenta is; the onion
+        skin lies between the ground and the frame."""
+        H.play_fixture(self, screen="400x400")
+        run = self.run_
+        i = held_frame(run)
+        frame = H.compose(self.figure, i)
+        title = "Tumblix  frame %d" % i
+        self.cycle_grounds(run, frame, title)
+        # The frame before, a quarter of the way from the checks to it, under the frame.
+        run.keys("g", "o")
+        run.wait_title(title + "  onion  ground checks")
+        before = on_ground(H.compose(self.figure, i - 1), "checks")
+        fade = lambda x, y: tuple((g * 191 + c * 64 + 127) // 255 for g, c in
+                                  zip(ground_at("checks", x, y), before[y][x][:3]))
+        want = [[(fade(x, y) if px == H.MAGENTA else px) + (255,) for x, px in enumerate(row)]
+                for y, row in enumerate(frame)]
+        self.assertEqual(window_faults(run, want, "the onion skin on checks", 2), "")
+        # Exports never see the ground or the onion skin.
+        export(run, self.dir)
+        self.assert_frames(self.dir, self.figure, alpha=False)
+
+    def assert_frames(self, d, figure, alpha=True):
         for n in range(8):
             got = H.read_bmp(os.path.join(d, "out%02d.bmp" % n))[5]
-            self.assertEqual(H.diff(got, H.compose(figure, 7 - n, alpha=True)), "", "out%02d.bmp" % n)
+            self.assertEqual(H.diff(got, H.compose(figure, 7 - n, alpha=alpha)), "", "out%02d.bmp" % n)
 
     def test_every_kind_exported_pixel_exact(self):
         """Alpha channels of 8 and 16 bits, grey and alpha, palettes with one
@@ -72,7 +208,8 @@ class Alpha(unittest.TestCase):
         line per file counts them. Magenta pixels, whatever their alpha, and
         alpha 0 and 255 count for nothing; without --alpha the usual line."""
         shadow = (40, 40, 40, 89)   # a 35 % shadow
-        line = lambda n: "seq/arm-r-2.png: %s of partial alpha will show fully (alpha 128 and above) or not at all\n" % n
+        line = lambda n: ("seq/arm-r-2.png: %s of partial alpha; the sheet keeps them, the BMPs and the preview "
+                          "show them fully (alpha 128 and above) or not at all\n" % n)
         # (case, the frame's pixels, --alpha, its line)
         cases = [
             ("a shadow under opaque pixels", [[shadow] * 12, [(200, 30, 30, 255)] * 12] * 4 + [[shadow] * 12] * 4,
@@ -102,7 +239,7 @@ class Alpha(unittest.TestCase):
     def test_example_saved_with_alpha_exports_as_the_original(self):
         """The example figure with every magenta pixel made transparent black
         by ImageMagick, played with --alpha, exports byte for byte what the
-        magenta original exports."""
+        magenta original exports, with --alpha or without."""
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as top:
             original = os.path.join(top, "original")
             shutil.copytree(EXAMPLE, original)
@@ -115,15 +252,25 @@ class Alpha(unittest.TestCase):
                                 "-channel", "RGBA", "-fill", "rgba(0,0,0,0)", "-opaque", "magenta",
                                 "PNG32:" + os.path.join(rgba, dst)], check=True, timeout=H.DEFAULT_TIMEOUT)
             exports = {}
-            for d, args in ((original, ["bgnd.bmp"]), (rgba, ["--alpha", "bgnd.png"])):
+            # The magenta original with --alpha too: art without alpha of its
+            # own exports the same files, sheet and preview included.
+            keyed = shutil.copytree(EXAMPLE, os.path.join(top, "keyed"))
+            for d, args in ((original, ["bgnd.bmp"]), (rgba, ["--alpha", "bgnd.png"]),
+                            (keyed, ["--alpha", "bgnd.bmp"])):
                 with H.Tumblix(args, d, xvfb.display) as run:
                     self.assertEqual(run.wait_lines(H.LOADED), H.LOADED)
                     run.find_window()
-                    exports[d] = export(run, d)
+                    files = export(run, d)
                     run.close()
                     self.assertEqual(run.wait(), (0, H.LOADED + H.saving_lines()))
-            differ = [n for n in range(8) if exports[rgba][n] != exports[original][n]]
-            self.assertEqual(differ, [], "these outNN.bmp differ")
+                for name in (H.SHEET, H.PREVIEW):
+                    with open(os.path.join(d, name), "rb") as f:
+                        files[name] = f.read()
+                exports[" ".join(args)] = files
+            want = exports["bgnd.bmp"]
+            for args, files in exports.items():
+                differ = [n for n in want if files[n] != want[n]]
+                self.assertEqual(differ, [], "with %s these differ" % args)
             # Without --alpha the copy would not do: its transparent pixels are black.
             check = subprocess.run([H.binary(), "--check", "bgnd.png"], cwd=rgba,
                                    env=H.program_env(None), capture_output=True, text=True,

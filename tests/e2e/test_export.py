@@ -110,7 +110,7 @@ class Export(unittest.TestCase):
                 by_nav = self.export(nav, offsets=offsets)
                 self.assert_frames(offsets)
                 by_twin = self.export(undo, twin, offsets=offsets)
-                self.assertEqual(by_twin, by_nav)
+                self.assertEqual(H.first_difference(by_twin, by_nav), "")
                 self.export(undo, offsets=H.ZERO)
                 self.assert_frames(H.ZERO)
 

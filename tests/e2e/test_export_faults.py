@@ -234,7 +234,7 @@ class ExportFaults(unittest.TestCase):
         now = self.snapshot()
         for n, name in enumerate(NAMES):
             if n in failed:
-                self.assertEqual(now[name], before[name], name)
+                self.assertEqual(H.first_difference(now[name], before[name]), "", name)
                 continue
             pixels = H.read_bmp(self.path(name))[5]
             self.assertEqual(H.diff(pixels, H.compose(self.figure, 7 - n, offsets)), "", name)
@@ -242,7 +242,7 @@ class ExportFaults(unittest.TestCase):
         written = [name for name in H.HANDOVER if name not in causes]
         for name in H.HANDOVER:
             if name in causes:
-                self.assertEqual(now[name], before[name], name)
+                self.assertEqual(H.first_difference(now[name], before[name]), "", name)
             else:
                 self.assertEqual(oct(now[name][1]), oct(modes.get(name, 0o666 & ~UMASK)), name)
         frames = [H.compose(self.figure, i, offsets) for i in range(8)]

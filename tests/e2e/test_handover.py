@@ -180,10 +180,13 @@ class Handover(unittest.TestCase):
         after checking that exactly the magenta ones are transparent."""
         got = H.magick_rgba(os.path.join(self.dir, H.PREVIEW))[i * H.WIN * H.WIN * 4:][:H.WIN * H.WIN * 4]
         want = [px for row in frames[i] for px in row]
-        clear = [got[4 * k + 3] == 0 for k in range(len(want))]
-        opaque = [got[4 * k + 3] == 255 for k in range(len(want))]
-        self.assertEqual(clear, [px == H.MAGENTA for px in want], "frame %d's transparency" % i)
-        self.assertEqual(opaque, [px != H.MAGENTA for px in want], "frame %d's opacity" % i)
+        alpha = [got[4 * H.WIN * y + 3::4][:H.WIN] for y in range(H.WIN)]
+        self.assertEqual(H.diff([[a == 0 for a in row] for row in alpha],
+                                [[px == H.MAGENTA for px in row] for row in frames[i]]), "",
+                         "frame %d's transparency" % i)
+        self.assertEqual(H.diff([[a == 255 for a in row] for row in alpha],
+                                [[px != H.MAGENTA for px in row] for row in frames[i]]), "",
+                         "frame %d's opacity" % i)
         shown = [k for k, px in enumerate(want) if px != H.MAGENTA]
         return [sum(abs(got[4 * k + c] - want[k][c]) for k in shown) / len(shown) for c in range(3)]
 

@@ -235,7 +235,7 @@ class Placement(unittest.TestCase):
         self.assert_title(offsets)
         self.run_.keys("Print")
         self.expect(exported_lines(offsets, shifts))
-        self.assertEqual(H.exported(self.dir), first)
+        self.assertEqual(H.first_difference(H.exported(self.dir), first), "")
         with open(path) as f:
             self.assertEqual(f.read(), file_text(offsets, shifts))
         self.run_.keys("l")

@@ -111,7 +111,7 @@ class Play(unittest.TestCase):
         self.wait_window(self.frames[i])
         flipped = len(self.flip_times())
         time.sleep(2.5)   # what is tested: nothing is drawn for seconds
-        self.assertEqual(self.window(), self.frames[i])
+        self.assertEqual(H.diff(self.window(), self.frames[i]), "")
         self.assertEqual(len(self.flip_times()), flipped, "frames drawn while paused")
         # Each step shows exactly the next frame, round the loop both ways.
         for key in ["period"] * 8 + ["comma"] * 9:
@@ -226,7 +226,7 @@ class Play(unittest.TestCase):
             i = self.step("period", i, "  onion")
             self.wait_window(onion(exported[i], exported[(i - 1) % 8]), close=True)
         # Exports while paused and with the onion skin on: the same bytes.
-        self.assertEqual(self.export(), plain)
+        self.assertEqual(H.first_difference(self.export(), plain), "")
         self.wait_window(onion(exported[i], exported[i - 1]), close=True)
         # 3x: every pixel a 3 x 3 block of the same picture.
         for key in ("plus", "KP_Add"):
@@ -242,7 +242,7 @@ class Play(unittest.TestCase):
         self.run_.keys("o")
         self.run_.wait_title("Tumblix  frame %d" % i)
         self.wait_window(exported[i], k=3)
-        self.assertEqual(self.export(), plain)
+        self.assertEqual(H.first_difference(self.export(), plain), "")
 
 
 if __name__ == "__main__":

@@ -187,7 +187,7 @@ class Reload(Playing):
         before = self.export()
         os.remove(self.path("seq/arm-l-4.png"))
         self.expect("Couldn't reload seq/arm-l-4.png: no such file\n")
-        self.assertEqual(self.export(), before)
+        self.assertEqual(H.first_difference(self.export(), before), "")
         self.change("arml", 4, rgb_sprite(7, 4, 50, 13), recreated)
         self.expect(H.reloaded(self.figure, "seq/arm-l-4.png"))
         self.export()
@@ -206,14 +206,14 @@ class Reload(Playing):
                 # another file's reload, says nothing more about this one.
                 renamed(self.path("seq/foot-0.png"), read(self.path("seq/foot-0.png")))
                 self.expect(H.reloaded(self.figure, "seq/foot-0.png"))
-                self.assertEqual(self.export(), good)
+                self.assertEqual(H.first_difference(self.export(), good), "")
                 self.assertTrue(self.run_.alive())
                 # A later good write is picked up.
                 if os.path.isdir(self.path(name)):
                     os.rmdir(self.path(name))
                 renamed(self.path(name), original)
                 self.expect(H.reloaded(self.figure, name))
-        self.assertEqual(self.export(), good)
+        self.assertEqual(H.first_difference(self.export(), good), "")
         self.assert_frames()
 
     def test_f5_reloads_every_file(self):
@@ -312,7 +312,7 @@ class Unwatched(Playing):
         before = self.export()
         self.change("legs", 0, rgb_sprite(6, 0, 44, 20), in_place)
         self.change("body", None, rgb_sprite(7, 0, 25, 40), renamed)
-        self.assertEqual(self.export(), before)   # nothing watched: nothing reloaded
+        self.assertEqual(H.first_difference(self.export(), before), "")   # nothing watched: nothing reloaded
         self.run_.keys("F5")
         self.expect(H.reloaded_all(self.figure))
         self.export()

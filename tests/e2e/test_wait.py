@@ -64,7 +64,7 @@ class Wait(unittest.TestCase):
         self.wait_window(self.frames[i])
         # Nothing is due: a loop that looked every 10 ms would wake 300 times.
         self.assertLessEqual(wakeups_over(self.run_.proc.pid, 3), 6)
-        self.assertEqual(self.window(), self.frames[i])
+        self.assertEqual(H.diff(self.window(), self.frames[i]), "")
         self.run_.keys("KP_4")
         offsets = dict(H.ZERO, bgoffx=-1)
         self.run_.wait_title("Tumblix  frame %d  %s" % (i, H.placement_text(offsets)))
@@ -114,6 +114,15 @@ class EndWhilePaused(unittest.TestCase):
 GDB = shutil.which("gdb")
 
 
+def asleep_in_poll(pid):
+    """Whether the process sleeps in poll() on three descriptors with no
+    timeout (x86-64: system call 7; nfds and the timeout its second and
+    third arguments)."""
+    with open("/proc/%d/syscall" % pid) as f:
+        fields = f.read().split()
+    return fields[0] == "7" and int(fields[2], 16) == 3 and int(fields[3], 16) & 0xffffffff == 0xffffffff
+
+
 @unittest.skipUnless(GDB and platform.machine() == "x86_64",
                      "needs gdb, and x86-64 for the registers the breakpoint reads")
 class SignalBeforeTheWait(unittest.TestCase):
@@ -121,12 +130,17 @@ class SignalBeforeTheWait(unittest.TestCase):
     loop last looked for SDL's quit event but before its poll() begins. The
     program is stopped by gdb at the entry of that poll() (three descriptors:
     the signal pipe, the watcher's, the X connection; no timeout, paused),
-    sent SIGTERM there and let go: it must end at once."""
+    sent SIGTERM there and let go: it must end at once. Nothing else may be
+    waiting on those descriptors then, or the poll() would end without the
+    signal's byte: the loop is woken by a move of the pointer, one burst of
+    X events read whole, not by a key, whose release comes after it and
+    whose change of the placement is saved into the folder watched."""
 
     def test_sigterm_at_the_entry_of_poll_ends_the_run(self):
         H.play_fixture(self)
         pause(self.run_)
         pid = self.run_.proc.pid
+        H.wait_until(lambda: asleep_in_poll(pid), what="the paused loop asleep in poll()")
         # x86-64: nfds in rsi, the timeout in edx.
         commands = ["set pagination off", "handle SIGTERM nostop noprint pass",
                     "break poll if $rsi == 3 && (int)$rdx == -1", "continue",
@@ -145,8 +159,9 @@ class SignalBeforeTheWait(unittest.TestCase):
                     self.skipTest("gdb may not attach here: " + seen.strip().splitlines()[-1])
                 self.fail("gdb set no breakpoint: %s" % seen)
             seen += line
-        # Asleep in poll() already when gdb attached: a key wakes the loop into the next one.
-        self.run_.keys("KP_4")
+        # Asleep in poll() already when gdb attached: the pointer, moved into
+        # the window, wakes the loop into the next one.
+        self.run_.xdotool("mousemove", "--window", self.run_.window, 20, 30)
         out, _ = gdb.communicate(timeout=30)
         # "Breakpoint 1.2," where a sanitizer's poll() comes before the C library's.
         self.assertRegex(out, r"Breakpoint 1(\.\d+)?, ", "gdb never stopped at the wait's poll()")

@@ -150,6 +150,35 @@ class Phaser(unittest.TestCase):
                 self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame), "",
                                  "%s, frame %d" % (name, i))
 
+    def test_phaser_keeps_the_sheets_alpha(self):
+        """With --alpha, a figure drawn on transparent layers: Phaser's WebGL
+        renderer draws each frame of the sheet with its partial alpha intact,
+        as the composition of the parts gives it (it reads its colours back
+        multiplied by alpha). One renderer: the test above shows both decode
+        the same sheet alike."""
+        figure = H.soft_figure()
+        site = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, site)
+        with tempfile.TemporaryDirectory() as d:
+            H.write_figure(d, figure, "body.png")
+            with H.Tumblix(["--export", "--alpha", "body.png"], d, None, NO_DISPLAY) as run:
+                self.assertEqual(run.wait()[0], 0, run.stderr)
+            for name in (H.SHEET, H.SHEET_DATA):
+                shutil.copy(os.path.join(d, name), site)
+            tag = urllib.parse.quote(H.folder_tag(d))
+        shutil.copy(os.path.join(HERE, "page.html"), os.path.join(site, "index.html"))
+        shutil.copy(PHASER, site)
+        base = serve(site, self)
+        with tempfile.TemporaryDirectory() as profile:
+            got = browse(base + "index.html?renderer=webgl&tag=" + tag, profile)
+        self.assertNotIn("error", got)
+        self.assertEqual(got["renderer"], "webgl")
+        self.assertEqual(len(got["drawn"]), 8)
+        for i, drawn in enumerate(got["drawn"]):
+            want = [[tuple(round(c * px[3] / 255) for c in px[:3]) + px[3:] for px in row]
+                    for row in H.compose_rgba(figure, i)]
+            self.assertEqual(H.rgba_faults(base64.b64decode(drawn), want, "frame %d" % i), "")
+
     def test_phaser_plays_each_frame_for_its_duration(self):
         """Durations taken from the placement file by L: Phaser reads each
         frame's from the data file and, playing the loop, shows each frame

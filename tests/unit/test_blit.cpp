@@ -358,4 +358,52 @@ TEST_F(composer, AllMagentaPartsLeaveTheGround)
     EXPECT_TRUE(shows(screen, picture(128, 128)));
 }
 
+// Source-over on straight alpha, each alpha of the edge cases laid over each:
+// a warm colour over a cool one, and a pixel of exact magenta, which is clear
+// whatever alpha it stores.
+TEST(source_over, EdgeAlphasOverEachOther)
+{
+    const Uint8 alphas[6] = {0, 1, 127, 128, 254, 255};
+    struct row {
+        Uint8 src_alpha;
+        Uint8 want[6][4];  // over a destination of each of alphas
+    };
+    const row rows[] = {
+        {0, {{0, 0, 0, 0}, {10, 60, 240, 1}, {10, 60, 240, 127}, {10, 60, 240, 128}, {10, 60, 240, 254}, {10, 60, 240, 255}}},
+        {1, {{200, 100, 20, 1}, {105, 80, 130, 2}, {11, 60, 238, 128}, {11, 60, 238, 128}, {11, 60, 239, 254}, {11, 60, 239, 255}}},
+        {127, {{200, 100, 20, 127}, {199, 100, 22, 128}, {136, 87, 94, 191}, {136, 87, 94, 191}, {105, 80, 130, 254}, {105, 80, 130, 255}}},
+        {128, {{200, 100, 20, 128}, {200, 100, 20, 128}, {137, 87, 93, 191}, {137, 87, 93, 192}, {105, 80, 130, 255}, {105, 80, 130, 255}}},
+        {254, {{200, 100, 20, 254}, {200, 100, 20, 254}, {200, 100, 20, 254}, {199, 100, 21, 255}, {199, 100, 21, 255}, {199, 100, 21, 255}}},
+        {255, {{200, 100, 20, 255}, {200, 100, 20, 255}, {200, 100, 20, 255}, {200, 100, 20, 255}, {200, 100, 20, 255}, {200, 100, 20, 255}}},
+    };
+    for (const row &r : rows)
+        for (int k = 0; k < 6; k++) {
+            const Uint8 src[4] = {200, 100, 20, r.src_alpha};
+            Uint8 dst[4] = {10, 60, 240, alphas[k]};
+            source_over(src, dst);
+            EXPECT_EQ(std::vector<int>(dst, dst + 4), std::vector<int>(r.want[k], r.want[k] + 4))
+                << "alpha " << int(r.src_alpha) << " over alpha " << int(alphas[k]);
+        }
+}
+
+TEST(source_over, ExactMagentaIsClear)
+{
+    struct one {
+        const char *name;
+        Uint8 src[4], dst[4], want[4];
+    };
+    const one cases[] = {
+        {"magenta 200 over 128", {255, 0, 255, 200}, {10, 60, 240, 128}, {10, 60, 240, 128}},
+        {"magenta 255 over clear", {255, 0, 255, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"magenta 255 over opaque", {255, 0, 255, 255}, {1, 2, 3, 255}, {1, 2, 3, 255}},
+        {"near-magenta 200 over 128", {255, 0, 254, 200}, {10, 60, 240, 128}, {225, 7, 252, 228}},
+        {"near-magenta 255 over clear", {255, 1, 255, 255}, {0, 0, 0, 0}, {255, 1, 255, 255}},
+    };
+    for (const one &c : cases) {
+        Uint8 dst[4] = {c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+        source_over(c.src, dst);
+        EXPECT_EQ(std::vector<int>(dst, dst + 4), std::vector<int>(c.want, c.want + 4)) << c.name;
+    }
+}
+
 }  // namespace

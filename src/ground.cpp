@@ -1,0 +1,60 @@
+// Ground: what the window shows behind the figure, where the art is
+// transparent: magenta, checks, black or white, cycled with G. The window's
+// alone: exports, the placement and its history never see it.
+#include <string>
+
+#include "config.h"
+
+static size_t which;           // in grounds; 0, magenta, at start
+static SDL_Surface *painted;   // a frame's size, in the frame format
+static size_t painted_which;   // the ground painted on it, 0 for none yet
+
+void cycle_ground()
+{
+    which = (which + 1) % grounds.size();
+    picture_changed();
+}
+
+const char *ground_title()
+{
+    static std::string text;
+    text = which ? std::string("  ground ") + grounds[which].name : "";
+    return text.c_str();
+}
+
+static Uint32 mapped(const SDL_Color &c)
+{
+    return SDL_MapRGB(painted->format, c.r, c.g, c.b);
+}
+
+// The dark squares are the ground's own colour; the light ones lie where
+// the square's column and row are both even or both odd.
+static void paint()
+{
+    SDL_FillRect(painted, nullptr, mapped(grounds[which].colour));
+    if (!grounds[which].checks)
+        return;
+    for (int y = 0; y < painted->h; y += check_side)
+        for (int x = (y / check_side % 2) * check_side; x < painted->w; x += 2 * check_side) {
+            SDL_Rect r = {Sint16(x), Sint16(y), Uint16(check_side), Uint16(check_side)};
+            SDL_FillRect(painted, &r, mapped(check_light));
+        }
+}
+
+SDL_Surface *ground_surface()
+{
+    if (!which || (!painted && !(painted = new_frame())))
+        return nullptr;
+    if (painted_which != which) {
+        paint();
+        painted_which = which;
+    }
+    return painted;
+}
+
+void free_ground()
+{
+    SDL_FreeSurface(painted);
+    painted = nullptr;
+    painted_which = 0;
+}
