@@ -147,9 +147,10 @@ static declared tga_size(SDL_RWops *rw)
 
 // PCX: the window's corners, signed, as the reader takes them; a window
 // turned inside out is the reader's to refuse. The reader decodes each row of
-// a 24-bit picture (three planes of 8 bits) into a buffer of the header's
-// bytes per plane line, then spreads the window's width of pixels out of it:
-// a shorter line sends it reading far past that buffer.
+// an 8-bit picture (one plane of 256 colours, or three planes of 8 bits) into
+// a buffer of the header's bytes per plane line, then takes the window's
+// width of pixels out of it: a shorter line sends it reading past that
+// buffer. Pictures of 1-bit planes it reads line by line as declared.
 static declared pcx_size(SDL_RWops *rw)
 {
     Uint8 b[68];
@@ -158,8 +159,8 @@ static declared pcx_size(SDL_RWops *rw)
         return d;
     d.w = Sint16(Uint16(le16(b + 8))) - Sint16(Uint16(le16(b + 4))) + 1;
     d.h = Sint16(Uint16(le16(b + 10))) - Sint16(Uint16(le16(b + 6))) + 1;
-    d.overrun = read_at(rw, 12, b + 12, sizeof b - 12) && b[3] == 8 && b[65] == 3
-                && le16(b + 66) < d.w;
+    d.overrun = read_at(rw, 12, b + 12, sizeof b - 12) && b[3] == 8
+                && (b[65] == 1 || b[65] == 3) && le16(b + 66) < d.w;
     return d;
 }
 
