@@ -15,6 +15,10 @@ SLOW = 120.0   # seconds: everything is some forty times slower under memcheck
 
 
 class Memcheck(unittest.TestCase):
+    def setUp(self):
+        # under_memcheck points the harness at a wrapper in the test's own folder.
+        self.addCleanup(os.environ.__setitem__, "TUMBLIX_BIN", os.environ["TUMBLIX_BIN"])
+
     def test_play_tune_export_close(self):
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
             figure = H.fixture_figure()
