@@ -66,6 +66,16 @@ def xpm_bytes(pixels):
     return ("/* XPM */\nstatic char *body[] = {\n" + "\n".join(lines) + "\n};\n").encode()
 
 
+def xpm_cut(rows):
+    """An XPM of 40 x 2 pixels of one colour, one character each, with the
+    rows given. SDL_image's reader takes 43 characters after each row's
+    opening quote, wherever the row ends, and looks each pixel up in a table
+    of the colours' characters alone: it crashed on rows too short for the
+    file to hold that, and on a pixel of no colour."""
+    lines = ['"40 2 1 1",', '"a c #102030",'] + ['"%s",' % row for row in rows]
+    return ("/* XPM */\nstatic char *frame[] = {\n" + "\n".join(lines) + "\n};\n").encode()
+
+
 def converted(pixels, ext, *options):
     """The picture as ImageMagick writes it in the format of ext."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -264,6 +274,12 @@ CASES = [
     ("PCX frame of 256 colours 4000 pixels wide, lines of 1 byte", "body.bmp",
      put("seq/foot-5.png", pcx(0, 3999, 1, planes=1)), 4,
      "Couldn't load feet\nseq/foot-5.png: damaged image\n", None),
+    ("XPM frame whose rows are shorter than its width", "body.bmp",
+     put("seq/arm-r-3.png", xpm_cut(["a" * 20] * 2)), 3,
+     "Couldn't load right arm\nseq/arm-r-3.png: damaged image\n", None),
+    ("XPM frame with a pixel of no colour", "body.bmp",
+     put("seq/leg-6.png", xpm_cut(["a" * 40, "a" * 39 + "b"])), 2,
+     "Couldn't load legs\nseq/leg-6.png: damaged image\n", None),
     # GIMP's files are refused whole, their reader having no checks.
     ("XCF body cut short", "body.xcf", put("body.xcf", xcf_cut_short()), 5,
      "Couldn't load body image body.xcf: a GIMP XCF file; export it as PNG\n", None),
