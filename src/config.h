@@ -47,6 +47,12 @@ constexpr const char *out_pattern = "out%02d.bmp";
 constexpr const char *sheet_file = "out-sheet.png";          // the frames left to right
 constexpr const char *sheet_data_file = "out-sheet.json";    // where they lie in it
 constexpr const char *preview_file = "out-preview.gif";      // the loop, animated
+// --name NAME (or --name=NAME) names those three and the tag instead; without
+// it the tag is named after the folder worked in, or this when that has no name.
+constexpr const char *name_option = "--name";
+constexpr size_t name_max = 64;
+constexpr const char *unnamed_tag = "figure";
+constexpr int unsaved_status = 6;  // --export: a file could not be written
 
 // The sequences in loading order, with what a failure prints and the status
 // it ends the run with.

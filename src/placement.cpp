@@ -127,7 +127,7 @@ Uint32 placement_wait(Uint32 now)
     return time_left(now, changed, placement_quiet);
 }
 
-void save_placement()
+bool save_placement()
 {
     const placement now = current();
     const std::string text = file_text(now);
@@ -144,6 +144,7 @@ void save_placement()
         saved = now;
     }
     failing = rc != 0;
+    return rc == 0;
 }
 
 // ---------------------------------------------------------------- reading

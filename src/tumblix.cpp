@@ -119,6 +119,8 @@ int main(int argc, char *argv[])
     body = enter_figure_folder(body);
     if (checkonly)
         return check_nana(body);
+    if (exportonly)
+        return export_batch(body);
     if (start_video() != 0)
         return -1;
     const int status = start_nana(body);

@@ -189,10 +189,11 @@ class Running(unittest.TestCase):
             self.addCleanup(xvfb.stop)
             tmp = tempfile.TemporaryDirectory()
             self.addCleanup(tmp.cleanup)
-            body = H.write_figure(tmp.name, H.fixture_figure())
-            run = H.Tumblix([flag, body] if flag else [body], tmp.name, xvfb.display)
+            d = os.path.join(tmp.name, "figure")   # alike in both, as the data file's tag is
+            body = H.write_figure(d, H.fixture_figure())
+            run = H.Tumblix([flag, body] if flag else [body], d, xvfb.display)
             self.addCleanup(run.stop)
-            self.runs[flag] = (run, tmp.name)
+            self.runs[flag] = (run, d)
         self.run_, self.dir = self.runs["--desktop"]
 
     def title(self):
