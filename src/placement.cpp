@@ -427,8 +427,11 @@ static void take_file(bool at_start)
     char why[160];
     const file_read got = read_file(p, why, sizeof why);
     if (got != file_read_ok) {
-        if (!(at_start && got == file_missing))
-            say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        if (at_start && got == file_missing)
+            return;
+        say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        if (at_start)  // the title and the window show it too, with --desktop
+            start_note(std::string("Couldn't read ") + placement_file + ": " + why);
         return;
     }
     apply(p);

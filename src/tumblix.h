@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <SDL/SDL.h>
+#include <SDL/SDL_ttf.h>
 
 // What a module that has something to do at a later time answers when it has nothing due.
 constexpr Uint32 never_due = 0xFFFFFFFF;
@@ -25,7 +26,11 @@ const char *read_options(int argc, char *argv[]);  // the body path; null after 
 void guard_streams();  // first of all: /dev/null on any of descriptors 0, 1 and 2 that is closed
 
 // folder.cpp: the figure's own folder, when the working directory has no seq/
+// (with --desktop, whenever the body image's folder has one)
 const char *enter_figure_folder(const char *body);  // the body path to load from the folder worked in
+// With body a frame inside a seq/ that holds no seq/: "seq/leg-0.png is one of
+// the frames of the figure in /home/ann/hero; open its body image"; else "".
+std::string frame_opened(const char *body);
 
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
@@ -216,17 +221,28 @@ void tell(const char *format, ...) __attribute__((format(printf, 1, 2)));  // to
 std::vector<std::string> told_lines();  // what was told since last followed, line by line
 std::string cut_message(const std::string &text);  // at most message_chars, "…" where cut
 void post_message(const std::string &text, Uint32 now, Uint32 ms);  // only with --desktop
-void post_warnings(const char *lines, Uint32 now);  // a start's warnings: the first, and how many
+void post_warnings(const char *lines, Uint32 now);  // a start's notes, then its warnings: the first, and how many
+void start_note(const std::string &line);  // a start's line, printed already, first in its message
 void export_begun();  // an export's tally of files: 0 saved, none failed
 void file_saved();
 void file_unsaved(const char *name, const char *cause);  // cause may be ""
 bool follow_messages(Uint32 now);  // posts what was told and the export's tally, or ends
                                    // the message on show; true if the title must change
 const std::string &title_message();  // "  saved 12 files", or ""
+const std::string &window_message();  // the message on show uncut, without the spaces: "saved 12 files", or ""
 Uint32 message_wait(Uint32 now);     // ms until the message on show ends, or never_due
 
 // notice.cpp: with --desktop, a failed start's lines in a window until a key or its close button
 void show_notice();
+
+// font.cpp: the font the program writes in, and text wrapped to a width
+TTF_Font *open_font(int size);  // fontconfig's DejaVu Sans, else Debian's file; null if neither opens
+int text_width(TTF_Font *font, const std::string &text);  // pixels
+std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width);  // rows
+
+// banner.cpp: with --desktop, the message on show over the lower part of the window
+void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
+void close_banner();
 
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
