@@ -1,8 +1,10 @@
 """--desktop, for a run started from a menu with no terminal: a failed start
 shows its lines in a window until a key or the close button, and each
 message after Loaded shows for a while at the end of the title. Everything a
-run prints, its status and the files it writes stay as without it."""
+run prints, its status and the files it writes stay as without it. A
+message goes on time while paused too."""
 import os
+import re
 import shutil
 import tempfile
 import time
@@ -154,12 +156,12 @@ class Running(unittest.TestCase):
     def title(self):
         return self.run_.title_utf8()
 
-    def timed_message(self, message, lasting, since):
-        """The title shows message after "Tumblix", then, lasting seconds
-        after since, "Tumblix" alone, with no key pressed meanwhile."""
-        H.wait_until(lambda: self.title() == "Tumblix  " + message,
+    def timed_message(self, message, lasting, since, title="Tumblix"):
+        """The title shows message after title, then, lasting seconds after
+        since, title alone, with no key pressed meanwhile."""
+        H.wait_until(lambda: self.title() == title + "  " + message,
                      what="the message %r (the title is %r)" % (message, self.title()))
-        H.wait_until(lambda: self.title() == "Tumblix", lasting + 2,
+        H.wait_until(lambda: self.title() == title, lasting + 2,
                      what="the message to go (the title is %r)" % self.title())
         gone = time.monotonic() - since
         self.assertGreaterEqual(gone, lasting - 0.1)
@@ -224,6 +226,16 @@ class Running(unittest.TestCase):
                 self.assertEqual(self.title(), "Tumblix  " + cut(message(lines)))
                 run.wait_stderr(lines[-1])   # answered: the same key may come next
                 H.wait_until(lambda: self.title() == "Tumblix", MESSAGE_S + 2)
+
+        # Paused, nothing else is due: the message still goes on time.
+        run.keys("space")
+        H.wait_until(lambda: re.fullmatch(r"Tumblix  frame \d", self.title()), what="paused")
+        held = self.title()
+        pressed = time.monotonic()
+        run.keys("l")
+        line = "Placement from out-placement.txt: body +0 +0  arms +0  face +0  w +0"
+        run.wait_stderr(line)
+        self.timed_message(cut(line), MESSAGE_S, pressed, held)
         self.assertTrue(run.alive())
 
 
