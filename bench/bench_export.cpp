@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
     const double t2 = now_ms();
     if (status == 0 && frames_only)
         save_frames();
-    else if (status == 0 && save_nana())
-        save_placement();
+    else if (status == 0)
+        export_nana();
     const double t3 = now_ms();
     const int bpp = screen->format->BitsPerPixel;  // the screen goes with SDL_Quit
     if (status == 0)

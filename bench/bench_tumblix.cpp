@@ -133,10 +133,11 @@ BENCHMARK(BM_encode_eight_bmp)->Unit(benchmark::kMicrosecond);
 
 static void BM_encode_sheet_png(benchmark::State &state)
 {
-    const Uint8 *frames = eight_frames();
+    static Uint8 frames[8 * 128 * 128 * 4];
+    sheet_pixels(eight_frames(), frames);
     std::vector<Uint8> png;
     for (auto _ : state)
-        if (!encode_sheet(frames, png))
+        if (!encode_sheet(frames, {0, 0, 128, 128}, png))
             state.SkipWithError("the sheet could not be made");
     state.counters["bytes"] = double(png.size());
 }
@@ -168,8 +169,10 @@ static void BM_export(benchmark::State &state)
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
     close(null);
-    for (auto _ : state)
-        save_nana();
+    for (auto _ : state) {
+        save_frames();
+        save_handover();
+    }
     dup2(saved, 2);
     close(saved);
     state.SetItemsProcessed(state.iterations() * 8);

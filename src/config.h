@@ -47,6 +47,12 @@ constexpr const char *out_pattern = "out%02d.bmp";
 constexpr const char *sheet_file = "out-sheet.png";          // the frames left to right
 constexpr const char *sheet_data_file = "out-sheet.json";    // where they lie in it
 constexpr const char *preview_file = "out-preview.gif";      // the loop, animated
+// --name NAME (or --name=NAME) names those three and the tag instead; without
+// it the tag is named after the folder worked in, or this when that has no name.
+constexpr const char *name_option = "--name";
+constexpr size_t name_max = 64;
+constexpr const char *unnamed_tag = "figure";
+constexpr int unsaved_status = 6;  // --export: a file could not be written
 
 // The sequences in loading order, with what a failure prints and the status
 // it ends the run with.
@@ -143,8 +149,6 @@ constexpr Uint32 start_message_time = 5000;  // ms
 // --desktop: the window a failed start shows its lines in, wrapped to its
 // width, until a key or its close button.
 constexpr const char *notice_title = "Tumblix: couldn't start";
-constexpr const char *notice_family = "DejaVu Sans";  // asked of fontconfig
-constexpr const char *notice_font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // else
 constexpr int notice_font_size = 15;  // pixels
 constexpr int notice_w = 560;
 constexpr int notice_max_h = 440;  // rows beyond end in a "…" row
@@ -153,6 +157,19 @@ constexpr int notice_margin = 12;
 constexpr int notice_indent = 24;  // of a line's rows after its first
 constexpr SDL_Color notice_paper = {250, 250, 246, 0};
 constexpr SDL_Color notice_ink = {20, 20, 20, 0};
+
+// --desktop: the message on show is written over the lower part of the
+// picture too, on a band the window's width, in at most banner_rows rows
+// ("…" where cut). Sizes at 1x; at zoom k all are k times as large.
+constexpr int banner_font_size = 10;  // pixels
+constexpr int banner_rows = 3;
+constexpr int banner_margin = 2;  // around the text
+constexpr SDL_Color banner_paper = {24, 24, 24, 0};
+constexpr SDL_Color banner_ink = {250, 250, 246, 0};
+
+// The font the notice and the banner are written in.
+constexpr const char *font_family = "DejaVu Sans";  // asked of fontconfig
+constexpr const char *font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // else
 
 // The onion skin: the frame before, blended this much (of 255) over magenta.
 constexpr int onion_strength = 64;

@@ -1,6 +1,7 @@
 // Frame export: the eight frames, composed with the current placement, as BMP
 // files; then, from the same frames, the sprite sheet, its data file and the
-// animated preview.
+// animated preview; then the placement. Print Screen, Ctrl+S and --export
+// all make it.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@ static char bmp_buf[win_w * win_h * 4 + 1024];
 // The composed frames as RGB bytes, in frame order: exact at any display
 // depth, since frames are composed in full colour there.
 static Uint8 frames_rgb[nframes * win_w * win_h * 3];
+static Uint8 frames_rgba[nframes * win_w * win_h * 4];  // as the sheet shows them
 
 // The frame as BMP bytes in bmp_buf; their count, or -1.
 static long encode_bmp(SDL_Surface *frame)
@@ -48,7 +50,7 @@ void cause_text(int err, char *buf, size_t size)
 
 // One file handed over with the frames.
 struct handover {
-    const char *name = "";
+    std::string name;
     std::vector<Uint8> data;
     bool made = false;
     char why[128] = "";  // why it could not be made or written
@@ -56,43 +58,58 @@ struct handover {
     int written = -1;
 };
 
-void save_handover()
+// The sheet, trimmed with --trim, and its data file.
+static void make_sheet(handover &sheet, handover &data, const handnames &names)
 {
-    static handover files[3];
-    handover &sheet = files[0], &data = files[1], &preview = files[2];
-    sheet.name = sheet_file;
-    data.name = sheet_data_file;
-    preview.name = preview_file;
-    for (handover &f : files)
-        f.why[0] = '\0';
-    sheet.made = encode_sheet(frames_rgb, sheet.data);
+    sheet_pixels(frames_rgb, frames_rgba);
+    const cut whole = {0, 0, win_w, win_h};
+    const sheet_layout layout = {trimsheet ? visible_cut(frames_rgba) : whole, trimsheet,
+                                 names.sheet, names.tag};
+    sheet.made = encode_sheet(frames_rgba, layout.frame, sheet.data);
     if (!sheet.made)
         snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
     std::string json;
-    sheet_data(json);
+    sheet_data(json, layout);
     data.data.assign(json.begin(), json.end());
     data.made = true;
+}
+
+int save_handover()
+{
+    static handover files[3];
+    handover &sheet = files[0], &data = files[1], &preview = files[2];
+    const handnames names = export_names();
+    sheet.name = names.sheet;
+    data.name = names.data;
+    preview.name = names.preview;
+    for (handover &f : files)
+        f.why[0] = '\0';
+    make_sheet(sheet, data, names);
     preview.made = encode_preview(frames_rgb, preview.data, preview.why, sizeof preview.why);
     // Written together, then synced one by one, as the frames are.
     for (handover &f : files) {
-        f.written = f.made ? write_temp(f.name, f.data.data(), f.data.size(), f.p) : -1;
+        f.written = f.made ? write_temp(f.name.c_str(), f.data.data(), f.data.size(), f.p) : -1;
         if (f.made && f.written != 0)
             cause_text(errno, f.why, sizeof f.why);
     }
+    int unsaved = 0;
     for (handover &f : files) {
-        fprintf(stderr, "Saving %s\n", f.name);
+        const char *name = f.name.c_str();
+        fprintf(stderr, "Saving %s\n", name);
         if (f.written == 0) {
             if (replace_target(f.p) == 0) {
                 file_saved();
                 if (&f == &preview && *preview_note())
-                    fprintf(stderr, "%s: %s\n", f.name, preview_note());
+                    fprintf(stderr, "%s: %s\n", name, preview_note());
                 continue;
             }
             cause_text(errno, f.why, sizeof f.why);
         }
-        fprintf(stderr, "Couldn't save %s\n%s\n", f.name, f.why);
-        file_unsaved(f.name, f.why);
+        fprintf(stderr, "Couldn't save %s\n%s\n", name, f.why);
+        file_unsaved(name, f.why);
+        unsaved++;
     }
+    return unsaved;
 }
 
 // A frame's cause is not printed, but the title may show it.
@@ -104,12 +121,12 @@ static void unsaved_cause(const char *name, int err)
     file_unsaved(name, why);
 }
 
-bool save_frames()
+int save_frames()
 {
     SDL_Surface *scratch = new_frame();
     if (!scratch) {
         tell("Couldn't export frames\n");
-        return false;
+        return -1;
     }
     // All eight are written, each in one write, before any is synced, so the
     // disk flushes them together.
@@ -126,6 +143,7 @@ bool save_frames()
         err[i] = written[i] == 0 || size < 0 ? 0 : errno;
     }
     SDL_FreeSurface(scratch);
+    int unsaved = 0;
     for (int i = 0; i < nframes; i++) {
         fprintf(stderr, "Saving %s\n", names[i]);
         if (written[i] == 0 && replace_target(frames[i]) != 0)
@@ -136,14 +154,17 @@ bool save_frames()
         }
         fprintf(stderr, "Couldn't save %s\n", names[i]);
         unsaved_cause(names[i], err[i]);
+        unsaved++;
     }
-    return true;
+    return unsaved;
 }
 
-bool save_nana()
+int export_nana()
 {
-    if (!save_frames())
-        return false;
-    save_handover();
-    return true;
+    export_begun();
+    const int frames = save_frames();
+    if (frames < 0)
+        return 1;  // nothing written
+    const int others = save_handover();
+    return frames + others + (save_placement() ? 0 : 1);
 }

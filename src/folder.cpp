@@ -1,7 +1,9 @@
 // Folder: a figure opened by its path from elsewhere (a file manager starts
 // programs in the home folder) is worked on in the folder that holds it.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,10 +26,18 @@ static bool no_seq_here()
     return stat(seq_folder, &st) != 0 && errno == ENOENT;
 }
 
+static bool same_folder(const std::string &a, const char *b)
+{
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// From a terminal the working folder wins, as it always has; from a desktop
+// (a home folder that happens to hold a seq/) the body image's folder does.
 const char *enter_figure_folder(const char *body)
 {
     const char *slash = strrchr(body, '/');
-    if (!slash || !no_seq_here())
+    if (!slash || !(desktop || no_seq_here()))
         return body;
     const char *name = slash + 1;
     // A path that ends in a folder names no image to find beside it.
@@ -35,8 +45,32 @@ const char *enter_figure_folder(const char *body)
         return body;
     const std::string given(body, slash);
     const std::string folder = given.empty() ? "/" : given;
-    if (!holds_seq(folder) || chdir(folder.c_str()) != 0)
+    if (!holds_seq(folder) || same_folder(folder, ".") || chdir(folder.c_str()) != 0)
         return body;
     fprintf(stderr, "Working in %s, where %s's %s/ is\n", folder.c_str(), name, seq_folder);
     return name;
+}
+
+// The folder a path's file is in, links resolved; "" if it can't be found.
+static std::string real_folder(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    const std::string given = !slash ? "." : slash == path ? "/" : std::string(path, slash);
+    char real[PATH_MAX];
+    return realpath(given.c_str(), real) ? real : "";
+}
+
+// A file manager's "Open with" on a frame: the body image given is one of
+// the frames in a figure's seq/, and no seq/ is to be found from there.
+std::string frame_opened(const char *body)
+{
+    const std::string folder = real_folder(body);
+    const size_t cut = folder.rfind('/');
+    if (cut == std::string::npos || folder.compare(cut + 1, std::string::npos, seq_folder) != 0
+        || holds_seq(folder))
+        return "";
+    const char *slash = strrchr(body, '/');
+    const std::string figure = cut == 0 ? "/" : folder.substr(0, cut);
+    return std::string(seq_folder) + "/" + (slash ? slash + 1 : body) + " is one of the frames of the figure in "
+           + figure + "; open its body image";
 }

@@ -7,6 +7,9 @@
 
 static const char help_text[] =
     "Usage: tumblix BODY-IMAGE [--alpha] [--desktop]  play, tune and export the figure\n"
+    "              [--name NAME] [--trim]\n"
+    "       tumblix --export BODY-IMAGE [--alpha] [--name NAME] [--trim]\n"
+    "                                                 export it once, with no window\n"
     "       tumblix --check BODY-IMAGE [--alpha]      check the figure's 41 files\n"
     "       tumblix --help | -h                       this text\n"
     "       tumblix --version                         the version\n"
@@ -25,10 +28,20 @@ static const char help_text[] =
     "  --check   load every file as a run would, without a window or a display;\n"
     "            print the failures and warnings and a sum; exit 0 all good,\n"
     "            1 warnings only, else the status the run would end with\n"
+    "  --export  load the figure and its placement as a run would and write what\n"
+    "            Print Screen writes, then end; no window, no display needed;\n"
+    "            exit 0 all written, 6 a file could not be, else the run's status\n"
+    "  --name NAME (or --name=NAME)  the sheet, its data file and the preview are\n"
+    "            NAME.png, NAME.json and NAME.gif, and the tag is NAME; NAME is\n"
+    "            1 to 64 letters, digits, - or _\n"
+    "  --trim    the sheet holds the frames cut to the smallest rectangle that\n"
+    "            holds all they show, with where it lies in the data file\n"
     "  --desktop for a start from a menu, with no terminal: a failed start shows\n"
     "            its lines in a window until a key or its close button; later\n"
-    "            messages show at the end of the title for 3 seconds (a start's\n"
-    "            warnings for 5); what is printed stays the same\n"
+    "            messages show at the end of the title and over the foot of the\n"
+    "            picture for 3 seconds (a start's warnings for 5); the body\n"
+    "            image's folder wins when it has seq/; what is printed stays\n"
+    "            the same\n"
     "\n"
     "Files:\n"
     "  seq/leg-0.png .. seq/leg-7.png                legs\n"
@@ -39,7 +52,8 @@ static const char help_text[] =
     "  out07.bmp .. out00.bmp                        frames 0 to 7, written by Print Screen\n"
     "                                                or Ctrl+S\n"
     "  out-sheet.png, out-sheet.json                 the frames in one RGBA sheet and its data\n"
-    "                                                file, for game engines, written with them\n"
+    "                                                file, for game engines, written with them;\n"
+    "                                                its tag is named after the folder\n"
     "  out-preview.gif                               the loop as an animated GIF, written with them\n"
     "  out-placement.txt                             the placement: the offsets and each\n"
     "                                                frame's shifts; read at start and by L,\n"
@@ -79,7 +93,7 @@ static const char help_text[] =
     "are reloaded at once, playing or paused.\n"
     "\n"
     "Exit status: 0 closed; 4 usage or feet; 255 no video; 1 no window;\n"
-    "5 body image; 2 legs; 3 face or an arm.\n";
+    "5 body image; 2 legs; 3 face or an arm; 6 --export couldn't write a file.\n";
 
 bool answer_help(int argc, char *argv[])
 {

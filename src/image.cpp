@@ -43,8 +43,8 @@ static const SDL_PixelFormat *frame_format()
 
 SDL_Surface *new_frame()
 {
-    if (!SDL_GetVideoSurface())
-        return nullptr;  // the window is gone (a resize that failed)
+    if (!SDL_GetVideoSurface() && !exportonly)
+        return nullptr;  // the window is gone (a resize that failed); --export has none
     const SDL_PixelFormat *f = frame_format();
     return SDL_CreateRGBSurface(SDL_SWSURFACE, win_w, win_h, f->BitsPerPixel,
                                 f->Rmask, f->Gmask, f->Bmask, f->Amask);

@@ -95,11 +95,9 @@ void press_key(const SDL_keysym &key)
 {
     const Uint32 now = SDL_GetTicks();
     key_pressed(now);
-    if (is_export(key.sym, key.mod)) {
-        export_begun();
-        if (save_nana())
-            save_placement();  // the placement those frames were made with
-    } else if (key.sym == reload_key) {
+    if (is_export(key.sym, key.mod))
+        export_nana();
+    else if (key.sym == reload_key) {
         reload_figure();
         picture_changed();
     } else if (key.sym == placement_key)

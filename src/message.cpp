@@ -1,5 +1,5 @@
 // Messages: the lines a run says on standard error, kept for --desktop, where
-// they show for a while at the end of the window's title.
+// they show for a while at the end of the window's title and in the window.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -9,7 +9,9 @@
 static std::string told;         // lines told since last followed
 static std::string unsaved;      // the export's first failure: "out-sheet.png: no room on the disk"
 static int saved;                // files the export wrote
+static std::string notes;        // a start's lines for its message, printed already
 static std::string message;      // "  saved 12 files", or "" when none is on show
+static std::string whole;        // the same uncut, for the window
 static Uint32 posted, lasting;   // when the message came up, and for how long (ms)
 
 void tell(const char *format, ...)
@@ -81,10 +83,18 @@ void post_message(const std::string &text, Uint32 now, Uint32 ms)
     if (!desktop || text.empty())
         return;
     message = "  " + cut_message(text);
+    whole = text;
     posted = now;
     lasting = ms;
 }
 
+void start_note(const std::string &line)
+{
+    notes += line + "\n";
+}
+
+// What the start noted comes first: a placement file refused matters more
+// than an image's warning.
 void post_warnings(const char *lines, Uint32 now)
 {
     const std::string all = lines;
@@ -92,7 +102,11 @@ void post_warnings(const char *lines, Uint32 now)
     for (char c : all)
         count += c == '\n';
     const std::string first = all.substr(0, all.find('\n'));
-    post_message(count > 1 ? std::to_string(count) + " warnings: " + first : first, now, start_message_time);
+    std::string text = one_line(notes);
+    notes.clear();
+    if (count > 0)
+        text += (text.empty() ? "" : "; ") + (count > 1 ? std::to_string(count) + " warnings: " + first : first);
+    post_message(text, now, start_message_time);
 }
 
 void export_begun()
@@ -132,12 +146,18 @@ bool follow_messages(Uint32 now)
     if (message.empty() || Uint32(now - posted) < lasting)
         return false;
     message.clear();
+    whole.clear();
     return true;
 }
 
 const std::string &title_message()
 {
     return message;
+}
+
+const std::string &window_message()
+{
+    return whole;
 }
 
 Uint32 message_wait(Uint32 now)

@@ -79,13 +79,18 @@ static void hint_seq_folder(const char *before)
 }
 
 // The line after a sequence's failure: the frame and why, or, when there is
-// no seq/ here at all, what to do about it.
-static void explain_failure()
+// no seq/ here at all, what to do about it: a frame opened for the figure
+// names the figure's folder.
+static void explain_failure(const char *body)
 {
     struct stat st;
-    if (stat(seq_folder, &st) != 0 && errno == ENOENT)
-        hint_seq_folder("");
-    else
+    if (stat(seq_folder, &st) != 0 && errno == ENOENT) {
+        const std::string frame = frame_opened(body);
+        if (frame.empty())
+            hint_seq_folder("");
+        else
+            tell("%s\n", frame.c_str());
+    } else
         tell("%s: %s\n", failed_path, image_error());
 }
 
@@ -133,7 +138,7 @@ int load_figure(const char *body)
         warnings += seq_warnings;
         if (failed) {
             tell("%s", s.failure);
-            explain_failure();
+            explain_failure(body);
             failures = 1;
             look_further(k, failed_frame + 1, false);
             free_sequences(k);

@@ -4,97 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <SDL/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include "config.h"
-
-// The file of the font fontconfig offers for notice_family, or "".
-static std::string matched_font()
-{
-    FcConfig *config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return "";
-    std::string path;
-    FcPattern *want = FcNameParse(reinterpret_cast<const FcChar8 *>(notice_family));
-    if (want) {
-        FcPatternAddBool(want, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config, want, FcMatchPattern);
-        FcDefaultSubstitute(want);
-        FcResult result;
-        FcPattern *found = FcFontMatch(config, want, &result);
-        FcChar8 *file = nullptr;
-        if (found && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<const char *>(file);
-        if (found)
-            FcPatternDestroy(found);
-        FcPatternDestroy(want);
-    }
-    FcConfigDestroy(config);
-    return path;
-}
-
-// fontconfig's choice, else the font where Debian puts it; null if neither opens.
-static TTF_Font *open_font()
-{
-    const std::string matched = matched_font();
-    TTF_Font *font = matched.empty() ? nullptr : TTF_OpenFont(matched.c_str(), notice_font_size);
-    return font ? font : TTF_OpenFont(notice_font_file, notice_font_size);
-}
-
-static int text_width(TTF_Font *font, const std::string &text)
-{
-    int w = 0, h = 0;
-    return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? w : 0;
-}
-
-// A word too wide for a row of its own (a long path) is broken between characters.
-static void break_word(TTF_Font *font, const std::string &word, int width, std::vector<std::string> &rows)
-{
-    std::string row;
-    for (size_t i = 0; i < word.size();) {
-        size_t n = 1;
-        while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80)
-            n++;
-        const std::string next = row + word.substr(i, n);
-        if (!row.empty() && text_width(font, next) > width) {
-            rows.push_back(row);
-            row = word.substr(i, n);
-        } else
-            row = next;
-        i += n;
-    }
-    rows.push_back(row);
-}
-
-std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width)
-{
-    std::vector<std::string> rows;
-    std::string row;
-    size_t from = 0;
-    while (from <= line.size()) {
-        size_t end = line.find(' ', from);
-        if (end == std::string::npos)
-            end = line.size();
-        const std::string word = line.substr(from, end - from);
-        const std::string next = row.empty() ? word : row + " " + word;
-        if (text_width(font, next) <= width)
-            row = next;
-        else {
-            if (!row.empty())
-                rows.push_back(row);
-            row = word;
-            if (text_width(font, word) > width) {
-                break_word(font, word, width, rows);
-                row = rows.back();
-                rows.pop_back();
-            }
-        }
-        from = end + 1;
-    }
-    rows.push_back(row);
-    return rows;
-}
 
 struct row {
     std::string text;
@@ -154,7 +64,7 @@ static void drop_keys()
 void show_notice()
 {
     const bool text = TTF_Init() == 0;
-    TTF_Font *font = text ? open_font() : nullptr;
+    TTF_Font *font = text ? open_font(notice_font_size) : nullptr;
     const std::vector<row> rows = notice_rows(font);
     const int h = font ? int(rows.size()) * TTF_FontLineSkip(font) + 2 * notice_margin : notice_blank_h;
     drop_keys();

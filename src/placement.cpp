@@ -521,8 +521,11 @@ static void take_file(bool at_start)
     char why[160];
     const file_read got = read_file(p, nullptr, why, sizeof why);
     if (got != file_read_ok) {
-        if (!(at_start && got == file_missing))
-            say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        if (at_start && got == file_missing)
+            return;
+        say(at_start, "Couldn't read %s: %s\n", placement_file, why);
+        if (at_start)  // the title and the window show it too, with --desktop
+            start_note(std::string("Couldn't read ") + placement_file + ": " + why);
         return;
     }
     apply(p);
@@ -569,7 +572,7 @@ static int text_for(const placement &p, std::string &text, char *why, size_t why
     return 0;
 }
 
-void save_placement()
+bool save_placement()
 {
     const placement now = current();
     std::string text;
@@ -588,6 +591,7 @@ void save_placement()
         saved = now;
     }
     failing = rc != 0;
+    return rc == 0;
 }
 
 // Writes the placement unless the file holds it already, as this run last

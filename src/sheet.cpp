@@ -6,53 +6,58 @@
 
 #include "config.h"
 
-bool encode_sheet(const Uint8 *frames, std::vector<Uint8> &png)
+void sheet_pixels(const Uint8 *rgb, Uint8 *rgba)
 {
-    constexpr int sheet_w = win_w * nframes;
-    static Uint8 rgba[sheet_w * win_h * 4];
-    for (int i = 0; i < nframes; i++)
-        for (int y = 0; y < win_h; y++)
-            for (int x = 0; x < win_w; x++) {
-                const Uint8 *p = frames + ((i * win_h + y) * win_w + x) * 3;
-                Uint8 *q = rgba + (y * sheet_w + i * win_w + x) * 4;
-                const bool key = p[0] == key_r && p[1] == key_g && p[2] == key_b;
-                // fully transparent black, so no filtering engine shows a magenta fringe
-                q[0] = key ? 0 : p[0];
-                q[1] = key ? 0 : p[1];
-                q[2] = key ? 0 : p[2];
-                q[3] = key ? 0 : 255;
-            }
+    for (int k = 0; k < nframes * win_w * win_h; k++, rgb += 3, rgba += 4) {
+        const bool key = rgb[0] == key_r && rgb[1] == key_g && rgb[2] == key_b;
+        // fully transparent black, so no filtering engine shows a magenta fringe
+        rgba[0] = key ? 0 : rgb[0];
+        rgba[1] = key ? 0 : rgb[1];
+        rgba[2] = key ? 0 : rgb[2];
+        rgba[3] = key ? 0 : 255;
+    }
+}
+
+bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png)
+{
+    static std::vector<Uint8> rgba;
+    rgba.resize(size_t(c.w) * nframes * size_t(c.h) * 4);
+    cut_frames(frames, c, rgba.data());
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    image.width = sheet_w;
-    image.height = win_h;
+    image.width = png_uint_32(c.w * nframes);
+    image.height = png_uint_32(c.h);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     png.resize(size);
-    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgba, 0, nullptr) != 0;
+    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
     png_image_free(&image);
     png.resize(ok ? size : 0);
     return ok;
 }
 
-void sheet_data(std::string &json)
+void sheet_data(std::string &json, const sheet_layout &layout)
 {
+    const cut &c = layout.frame;
     char buf[512];
     json = "{\"frames\": [\n";
     for (int i = 0; i < nframes; i++) {
         snprintf(buf, sizeof buf,
                  "  {\"filename\": \"%d\", \"frame\": {\"x\": %d, \"y\": 0, \"w\": %d, \"h\": %d}, "
-                 "\"rotated\": false, \"trimmed\": false, "
-                 "\"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": %d, \"h\": %d}, "
+                 "\"rotated\": false, \"trimmed\": %s, "
+                 "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
                  "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
-                 i, i * win_w, win_w, win_h, win_w, win_h, win_w, win_h, unsigned(frame_period),
-                 i + 1 < nframes ? "," : "");
+                 i, i * c.w, c.w, c.h, layout.trimmed ? "true" : "false", c.x, c.y, c.w, c.h, win_w,
+                 win_h, unsigned(frame_period), i + 1 < nframes ? "," : "");
         json += buf;
     }
     snprintf(buf, sizeof buf,
-             "],\n\"meta\": {\"app\": \"tumblix\", \"version\": \"%s\", \"image\": \"%s\", "
-             "\"format\": \"RGBA8888\", \"size\": {\"w\": %d, \"h\": %d}, \"scale\": \"1\",\n"
-             "  \"frameTags\": [{\"name\": \"loop\", \"from\": 0, \"to\": %d, \"direction\": \"forward\"}]}\n}\n",
-             TUMBLIX_VERSION, sheet_file, win_w * nframes, win_h, nframes - 1);
+             "],\n\"meta\": {\"app\": \"tumblix\", \"version\": \"%s\", \"image\": ", TUMBLIX_VERSION);
+    json += buf + json_string(layout.image);
+    snprintf(buf, sizeof buf,
+             ", \"format\": \"RGBA8888\", \"size\": {\"w\": %d, \"h\": %d}, \"scale\": \"1\",\n"
+             "  \"frameTags\": [{\"name\": ", c.w * nframes, c.h);
+    json += buf + json_string(layout.tag);
+    snprintf(buf, sizeof buf, ", \"from\": 0, \"to\": %d, \"direction\": \"forward\"}]}\n}\n", nframes - 1);
     json += buf;
 }

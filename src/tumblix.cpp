@@ -38,6 +38,15 @@ static bool drain_events()
     return running;
 }
 
+// A message comes or goes: in the title and, with --desktop, over the frame
+// on show, drawn again at once, playing or paused.
+static void show_message()
+{
+    show_title();
+    if (frame_on_show() >= 0)
+        show_frame(frame_on_show());
+}
+
 // Paused: the frame on show stays until a step or a change of what it shows,
 // and is then redrawn at once.
 static void hold_frame(int &seq)
@@ -85,7 +94,7 @@ static void run_nana()
         if (check_figure(now))
             picture_changed();
         if (follow_messages(now))
-            show_title();
+            show_message();
         settle_view(now);
         autosave_placement(now);
         if (paused())
@@ -119,6 +128,8 @@ int main(int argc, char *argv[])
     body = enter_figure_folder(body);
     if (checkonly)
         return check_nana(body);
+    if (exportonly)
+        return export_batch(body);
     if (start_video() != 0)
         return -1;
     const int status = start_nana(body);
@@ -135,6 +146,7 @@ int main(int argc, char *argv[])
     stop_wait();
     unwatch_figure();
     free_figure();
+    close_banner();
     close_view();
     SDL_Quit();
     return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <SDL/SDL.h>
+#include <SDL/SDL_ttf.h>
 
 // What a module that has something to do at a later time answers when it has nothing due.
 constexpr Uint32 never_due = 0xFFFFFFFF;
@@ -16,13 +17,20 @@ using sequence = std::array<SDL_Surface *, 8>;
 extern bool usealpha;   // --alpha: the images' own transparency becomes magenta
 extern bool checkonly;  // --check: the figure's files checked, no window opened
 extern bool desktop;    // --desktop: messages show in the window too
+extern bool exportonly; // --export: the figure exported once, no window opened
+extern bool trimsheet;  // --trim: the sheet holds only the frames' visible rectangle
+extern const char *handname;  // --name: the sheet's, data file's, preview's and tag's; or null
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
 
 // streams.cpp: standard input, output and error, never left closed
 void guard_streams();  // first of all: /dev/null on any of descriptors 0, 1 and 2 that is closed
 
 // folder.cpp: the figure's own folder, when the working directory has no seq/
+// (with --desktop, whenever the body image's folder has one)
 const char *enter_figure_folder(const char *body);  // the body path to load from the folder worked in
+// With body a frame inside a seq/ that holds no seq/: "seq/leg-0.png is one of
+// the frames of the figure in /home/ann/hero; open its body image"; else "".
+std::string frame_opened(const char *body);
 
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
@@ -57,6 +65,9 @@ void note_warning(std::string &lines, const char *path);  // the last image's wa
 
 // check.cpp: --check, the figure loaded as a run would, without a window
 int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's failure status
+
+// batch.cpp: --export, the figure loaded as a run would and exported, without a window
+int export_batch(const char *body);  // 0, 6 if a file could not be written, or a run's failure status
 
 // blit.cpp: the frame composer and the tuning offsets it reads
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
@@ -132,19 +143,44 @@ int write_temp(const char *name, const void *data, size_t size, pending &p);
 int replace_target(pending &p);
 int replace_file(const char *name, const void *data, size_t size);
 
-// export.cpp: writing the eight frames, the sheet, its data file and the preview
-bool save_nana();  // false if no frame could be composed
-bool save_frames();    // its two halves: the eight BMP files,
-void save_handover();  // then the sheet, its data file and the preview
+// export.cpp: writing the eight frames, the sheet, its data file, the preview
+// and the placement; each gives the count of files it could not write
+int export_nana();    // all of it, for Print Screen, Ctrl+S and --export
+int save_frames();    // its parts: the eight BMP files (-1: none could be composed),
+int save_handover();  // then the sheet, its data file and the preview
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 // A failed write's cause in the plain words the other messages use, or the
 // system's own in lower case.
 void cause_text(int err, char *buf, size_t size);
 
+// names.cpp: the names of what an export hands over
+bool good_name(const char *name);  // 1 to 64 letters, digits, - or _
+struct handnames {
+    std::string sheet, data, preview;  // out-sheet.png ..., or NAME.png, NAME.json, NAME.gif
+    std::string tag;  // NAME, or the name of the folder worked in
+};
+handnames export_names();
+std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
+
+// trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
+// row by row, in frame order
+struct cut {
+    int x, y, w, h;  // within the 128 x 128 frame
+};
+cut visible_cut(const Uint8 *frames);  // every pixel of alpha above 0; 1 x 1 at 0, 0 if none
+void cut_frames(const Uint8 *frames, const cut &c, Uint8 *sheet);  // side by side, RGBA rows
+
 // sheet.cpp and preview.cpp: what an export hands to game engines, made from
-// the eight composed frames given as RGB bytes, row by row, in frame order
-bool encode_sheet(const Uint8 *frames, std::vector<Uint8> &png);
-void sheet_data(std::string &json);  // the sheet's frames and timing, as JSON
+// the eight composed frames given as RGB bytes (the sheet: as RGBA bytes),
+// row by row, in frame order
+void sheet_pixels(const Uint8 *rgb, Uint8 *rgba);  // magenta fully transparent, the rest opaque
+bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png);
+struct sheet_layout {
+    cut frame;     // each frame's part in the sheet
+    bool trimmed;  // --trim
+    std::string image, tag;
+};
+void sheet_data(std::string &json, const sheet_layout &layout);  // the frames' places and timing, as JSON
 bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize);
 const char *preview_note();  // "" or which frames of the last preview were approximated
 
@@ -180,7 +216,7 @@ void placement_changed(Uint32 now);  // after any change of the offsets or the s
 Uint32 placement_wait(Uint32 now);   // ms until a change is due to be saved, or never_due
 void autosave_placement(Uint32 now); // each pass of the loop: saves a change once due
 void flush_placement();  // at the end: saves a change not yet saved
-void save_placement();  // after an export
+bool save_placement();  // after an export; false if the file could not be written
 void load_placement();  // from the placement file
 
 // message.cpp: what a run says, on standard error and, with --desktop, at the
@@ -189,17 +225,28 @@ void tell(const char *format, ...) __attribute__((format(printf, 1, 2)));  // to
 std::vector<std::string> told_lines();  // what was told since last followed, line by line
 std::string cut_message(const std::string &text);  // at most message_chars, "…" where cut
 void post_message(const std::string &text, Uint32 now, Uint32 ms);  // only with --desktop
-void post_warnings(const char *lines, Uint32 now);  // a start's warnings: the first, and how many
+void post_warnings(const char *lines, Uint32 now);  // a start's notes, then its warnings: the first, and how many
+void start_note(const std::string &line);  // a start's line, printed already, first in its message
 void export_begun();  // an export's tally of files: 0 saved, none failed
 void file_saved();
 void file_unsaved(const char *name, const char *cause);  // cause may be ""
 bool follow_messages(Uint32 now);  // posts what was told and the export's tally, or ends
                                    // the message on show; true if the title must change
 const std::string &title_message();  // "  saved 12 files", or ""
+const std::string &window_message();  // the message on show uncut, without the spaces: "saved 12 files", or ""
 Uint32 message_wait(Uint32 now);     // ms until the message on show ends, or never_due
 
 // notice.cpp: with --desktop, a failed start's lines in a window until a key or its close button
 void show_notice();
+
+// font.cpp: the font the program writes in, and text wrapped to a width
+TTF_Font *open_font(int size);  // fontconfig's DejaVu Sans, else Debian's file; null if neither opens
+int text_width(TTF_Font *font, const std::string &text);  // pixels
+std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width);  // rows
+
+// banner.cpp: with --desktop, the message on show over the lower part of the window
+void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
+void close_banner();
 
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed

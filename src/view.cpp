@@ -135,6 +135,7 @@ void show_frame(int seq)
         blit_nana(frame, seq, ground);
         present_zoomed();
     }
+    draw_banner(screen);  // with --desktop, over the frame on show, never into a frame
     SDL_Flip(screen);
 }
 

@@ -501,12 +501,13 @@ def play_fixture(test, depth=24, screen="640x480", **kwargs):
     """Starts a private Xvfb of that depth and screen size and the program on
     the fixture figure in a fresh directory, until it has loaded and shown its
     window; the test's cleanups undo it all. Sets test.xvfb, test.dir,
-    test.figure and test.run_."""
+    test.figure and test.run_. The directory is always named "figure", so the
+    exports of two such runs name their tags alike."""
     test.xvfb = Xvfb(depth=depth, size=screen)
     test.addCleanup(test.xvfb.stop)
     tmp = tempfile.TemporaryDirectory()
     test.addCleanup(tmp.cleanup)
-    test.dir = tmp.name
+    test.dir = os.path.join(tmp.name, "figure")
     test.figure = fixture_figure()
     body = write_figure(test.dir, test.figure)
     test.run_ = Tumblix([body], test.dir, test.xvfb.display, **kwargs)
@@ -882,17 +883,25 @@ def version():
     return out.split()[1]
 
 
-def sheet_data(version_):
-    """What out-sheet.json must hold, as json.load gives it."""
-    frame = dict(x=0, y=0, w=WIN, h=WIN)
+def folder_tag(directory):
+    """The tag of an export in directory without --name: the folder's name."""
+    return os.path.basename(os.path.realpath(directory)) or "figure"
+
+
+def sheet_data(version_, tag, image=SHEET, cut=None):
+    """What out-sheet.json must hold, as json.load gives it: the tag named
+    tag, the sheet named image; with cut, (x, y, w, h) of the rectangle
+    --trim cut from each frame."""
+    x, y, w, h = cut or (0, 0, WIN, WIN)
+    frame = dict(x=x, y=y, w=w, h=h)
     return {
-        "frames": [{"filename": str(i), "frame": dict(frame, x=WIN * i),
-                    "rotated": False, "trimmed": False,
+        "frames": [{"filename": str(i), "frame": dict(frame, x=w * i, y=0),
+                    "rotated": False, "trimmed": cut is not None,
                     "spriteSourceSize": dict(frame), "sourceSize": dict(w=WIN, h=WIN),
                     "duration": 100} for i in range(8)],
-        "meta": {"app": "tumblix", "version": version_, "image": SHEET,
-                 "format": "RGBA8888", "size": dict(w=8 * WIN, h=WIN), "scale": "1",
-                 "frameTags": [{"name": "loop", "from": 0, "to": 7, "direction": "forward"}]},
+        "meta": {"app": "tumblix", "version": version_, "image": image,
+                 "format": "RGBA8888", "size": dict(w=8 * w, h=h), "scale": "1",
+                 "frameTags": [{"name": tag, "from": 0, "to": 7, "direction": "forward"}]},
     }
 
 
@@ -923,7 +932,7 @@ def handover_faults(directory, frames, names=HANDOVER, approximated=()):
     if SHEET_DATA in names:
         with open(path(SHEET_DATA), encoding="utf-8") as f:
             got = json.load(f)
-        want = sheet_data(version())
+        want = sheet_data(version(), folder_tag(directory))
         if got != want:
             faults.append("%s holds %r" % (SHEET_DATA, got))
     if PREVIEW in names:

@@ -1,8 +1,9 @@
 """--desktop, for a run started from a menu with no terminal: a failed start
 shows its lines in a window until a key or the close button, and each
-message after Loaded shows for a while at the end of the title. Everything a
-run prints, its status and the files it writes stay as without it. A
-message goes on time while paused too."""
+message after Loaded shows for a while at the end of the title and on a band
+over the foot of the picture, at 1x and zoomed, playing and paused, on 24-
+and 16-bit screens. Everything a run prints, its status and the files it
+writes stay as without it."""
 import os
 import re
 import shutil
@@ -18,6 +19,7 @@ NOTICE_W, MARGIN = 560, 12
 CHARS = 48                # the longest message the title shows, " …" included
 MESSAGE_S, START_MESSAGE_S = 3.0, 5.0
 NOTHING = {"SDL_VIDEODRIVER": None, "TERM": None}   # no display at all
+REFUSED = "Couldn't read out-placement.txt: line 1: expected a number after \"arms\""
 
 
 def cut(text):
@@ -43,6 +45,66 @@ def ink_rows(rows):
             else:
                 bands.append((y, y))
     return bands, right
+
+
+def greyish(px):
+    """The message's band: a dark grey ground, light text and the greys between."""
+    return max(px) - min(px) <= 16
+
+
+def scaled(picture, k):
+    return [[px for px in row for _ in range(k)] for row in picture for _ in range(k)]
+
+
+def in_window(rows, k, frames, depth=24):
+    """What a screenshot of the window at k times shows: (the index of the
+    frame it shows, the first row of the message's band at its foot, or the
+    window's height when there is none), or None when it shows no frame whole
+    above a band. A band is rows of greys alone the window's width, at most
+    half the window, with dark ground and light text in it."""
+    h = len(rows)
+    top = h
+    while top > 0 and all(greyish(px) for px in rows[top - 1]):
+        top -= 1
+    band = [px for row in rows[top:] for px in row]
+    if band and (h - top > h // 2 or not any(max(px) < 60 for px in band)
+                 or not any(min(px) > 200 for px in band)):
+        return None
+    for i, frame in enumerate(frames):
+        if H.shown_as(rows[:top], scaled(frame, k)[:top], depth):
+            return i, top
+    return None
+
+
+def band_shown(test, run, k, frames, depth=24):
+    """Waits until the window shows a frame with the message's band over
+    its foot, tall enough for a row of text; returns (frame, band's top)."""
+    shown = H.wait_until(lambda: (lambda got: got if got and got[1] < H.WIN * k else None)(
+        in_window(run.screenshot()[2], k, frames, depth)), what="the message in the window")
+    test.assertGreaterEqual(H.WIN * k - shown[1], 12 * k, "a band too low for a row of text")
+    return shown
+
+
+def held_message(test, run, folder, frames, k=1, depth=24):
+    """Paused: an export's message shows on a band over the frame held, the
+    exported frames never carry it, and the band goes when the message does,
+    the frame still held."""
+    run.keys("space")
+    held = int(H.wait_until(lambda: re.match(r"Tumblix  frame (\d)", run.title_utf8()),
+                            what="a frame held").group(1))
+    title = "Tumblix  frame %d" % held
+    last = os.path.join(folder, "out00.bmp")
+    before = H.file_id(last)
+    run.keys("Print")
+    H.wait_until(lambda: run.title_utf8().startswith(title + "  saved "), what="the export's message")
+    test.assertEqual(band_shown(test, run, k, frames, depth)[0], held)
+    H.wait_replaced(last, before)
+    for i in range(8):
+        pixels = H.read_bmp(os.path.join(folder, "out%02d.bmp" % (7 - i)))[5]
+        test.assertEqual(H.diff(pixels, frames[i]), "", "frame %d" % i)
+    H.wait_until(lambda: run.title_utf8() == title, MESSAGE_S + 2, what="the message to go")
+    H.wait_until(lambda: in_window(run.screenshot()[2], k, frames, depth) == (held, H.WIN * k), 2,
+                 what="the frame held without the message")
 
 
 def drop_face_and_feet(d):
@@ -147,25 +209,30 @@ class Running(unittest.TestCase):
             self.addCleanup(xvfb.stop)
             tmp = tempfile.TemporaryDirectory()
             self.addCleanup(tmp.cleanup)
-            body = H.write_figure(tmp.name, H.fixture_figure())
-            run = H.Tumblix([flag, body] if flag else [body], tmp.name, xvfb.display)
+            d = os.path.join(tmp.name, "figure")   # alike in both, as the data file's tag is
+            body = H.write_figure(d, H.fixture_figure())
+            run = H.Tumblix([flag, body] if flag else [body], d, xvfb.display)
             self.addCleanup(run.stop)
-            self.runs[flag] = (run, tmp.name)
+            self.runs[flag] = (run, d)
         self.run_, self.dir = self.runs["--desktop"]
+        self.frames = [H.compose(H.fixture_figure(), i) for i in range(8)]
 
     def title(self):
         return self.run_.title_utf8()
 
-    def timed_message(self, message, lasting, since, title="Tumblix"):
-        """The title shows message after title, then, lasting seconds after
-        since, title alone, with no key pressed meanwhile."""
-        H.wait_until(lambda: self.title() == title + "  " + message,
+    def timed_message(self, message, lasting, since):
+        """The title shows message after "Tumblix", then, lasting seconds
+        after since, "Tumblix" alone, with no key pressed meanwhile."""
+        H.wait_until(lambda: self.title() == "Tumblix  " + message,
                      what="the message %r (the title is %r)" % (message, self.title()))
-        H.wait_until(lambda: self.title() == title, lasting + 2,
+        band_shown(self, self.run_, 1, self.frames)
+        H.wait_until(lambda: self.title() == "Tumblix", lasting + 2,
                      what="the message to go (the title is %r)" % self.title())
         gone = time.monotonic() - since
         self.assertGreaterEqual(gone, lasting - 0.1)
         self.assertLess(gone, lasting + 1.5)
+        H.wait_until(lambda: (in_window(self.run_.screenshot()[2], 1, self.frames) or (0, 0))[1] == H.WIN,
+                     2, what="the window without the message")
 
     def test_messages_come_and_go(self):
         run = self.run_
@@ -185,6 +252,8 @@ class Running(unittest.TestCase):
             pressed = time.monotonic()
             r.keys("Print")
             r.wait_stderr(H.saving_lines())
+        # Without --desktop no message shows in the window.
+        self.assertEqual(H.wait_until(lambda: in_window(plain.screenshot()[2], 1, self.frames))[1], H.WIN)
         self.timed_message("saved 12 files", MESSAGE_S, pressed)
         names = ["out%02d.bmp" % n for n in range(8)] + list(H.HANDOVER) + ["out-placement.txt"]
         for name in names:
@@ -226,17 +295,38 @@ class Running(unittest.TestCase):
                 self.assertEqual(self.title(), "Tumblix  " + cut(message(lines)))
                 run.wait_stderr(lines[-1])   # answered: the same key may come next
                 H.wait_until(lambda: self.title() == "Tumblix", MESSAGE_S + 2)
-
-        # Paused, nothing else is due: the message still goes on time.
-        run.keys("space")
-        H.wait_until(lambda: re.fullmatch(r"Tumblix  frame \d", self.title()), what="paused")
-        held = self.title()
-        pressed = time.monotonic()
-        run.keys("l")
-        line = "Placement from out-placement.txt: body +0 +0  arms +0  face +0  w +0"
-        run.wait_stderr(line)
-        self.timed_message(cut(line), MESSAGE_S, pressed, held)
+        os.rmdir(sheet)
+        held_message(self, run, self.dir, self.frames)
         self.assertTrue(run.alive())
+
+
+class Zoomed(unittest.TestCase):
+    def test_refused_placement_on_sixteen_bits(self):
+        """A placement file refused at start: its line among the start's as
+        without --desktop, first in the start's message, in the title and
+        on the band; the band at 2x, and held, on a 16-bit screen."""
+        xvfb = H.Xvfb(depth=16)
+        self.addCleanup(xvfb.stop)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        figure = H.fixture_figure()
+        frames = [H.compose(figure, i) for i in range(8)]
+        body = H.write_figure(tmp.name, figure)
+        write(os.path.join(tmp.name, "out-placement.txt"), "arms three\n")
+        run = H.Tumblix([body, "--desktop"], tmp.name, xvfb.display)
+        self.addCleanup(run.stop)
+        warnings = H.warning_lines(figure)
+        said = warnings + REFUSED + "\n" + H.LOADED
+        self.assertEqual(H.own_lines(run.wait_stderr(H.LOADED)), said)
+        run.find_window(name="^Tumblix")
+        message = "%s; %d warnings: %s" % (REFUSED, warnings.count("\n"), warnings.splitlines()[0])
+        self.assertEqual(run.title_utf8(), "Tumblix  " + cut(message))
+        band_shown(self, run, 1, frames, 16)
+        run.keys("plus")
+        H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * H.WIN), what="the window at 2x")
+        band_shown(self, run, 2, frames, 16)
+        held_message(self, run, tmp.name, frames, 2, 16)
+        self.assertEqual(H.own_lines(run.stderr), said + H.saving_lines())
 
 
 if __name__ == "__main__":

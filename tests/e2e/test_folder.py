@@ -1,7 +1,9 @@
 """The figure's own folder: started elsewhere (a file manager starts programs
 in the home folder) with the body image's path, tumblix reads seq/ beside the
 body image and writes every export there, and says so in its first line; a
-working directory with a seq/ of its own wins; --check does the same."""
+working directory with a seq/ of its own wins, but with --desktop the body
+image's folder does; --check does the same. A frame of a figure opened for
+its body image names the figure's folder."""
 import os
 import tempfile
 import unittest
@@ -28,15 +30,18 @@ class Folder(unittest.TestCase):
         self.figure = H.fixture_figure()
         H.write_figure(self.hero, self.figure)
 
-    def play(self, body, started, title="Tumblix"):
+    def play(self, body, started, title="Tumblix", flags=()):
         """Starts the program from home on body under an Xvfb of its own;
         waits until it has printed started and shown its window, titled title."""
         xvfb = H.Xvfb()
         self.addCleanup(xvfb.stop)
-        run = H.Tumblix([body], self.home, xvfb.display)
+        run = H.Tumblix([body] + list(flags), self.home, xvfb.display)
         self.addCleanup(run.stop)
         self.assertEqual(run.wait_stderr(started), started)
-        run.find_window(title=title)
+        if title is None:   # with --desktop the title may hold a message
+            run.find_window(name="^Tumblix")
+        else:
+            run.find_window(title=title)
         return run
 
     def export(self, run, said, offsets, folder):
@@ -105,6 +110,17 @@ class Folder(unittest.TestCase):
         self.export(run, run.stderr, H.ZERO, self.home)
         self.assert_exported(self.home, used, H.ZERO)
         self.assertEqual(sorted(os.listdir(self.hero)), ["body.bmp", "seq"])
+        run.close()
+        self.assertEqual(run.wait()[0], 0)
+
+        # With --desktop the body image's folder wins: its parts, its exports, home left as it was.
+        before = sorted(os.listdir(self.home))
+        said = working_in("art/hero") + H.warning_lines(self.figure) + H.LOADED
+        run = self.play("art/hero/body.bmp", said, title=None, flags=["--desktop"])
+        self.export(run, said, H.ZERO, self.hero)
+        self.assert_exported(self.hero, self.figure, H.ZERO)
+        self.assertEqual(sorted(n for n in os.listdir(self.hero) if n.startswith("out")), WRITTEN)
+        self.assertEqual(sorted(os.listdir(self.home)), before)
 
     def test_check_from_another_folder(self):
         """--check, no display: (the path given, what home holds, the lines, the status)."""
@@ -132,6 +148,48 @@ class Folder(unittest.TestCase):
         with H.Tumblix(["--check", "art/body.bmp"], self.home, None, NO_DISPLAY) as run:
             self.assertEqual(run.wait(), (2, no_seq))
         self.assertEqual(sorted(os.listdir(self.home)), ["art"])
+
+        # Home with a seq/ of its own (another figure's): it wins, unless --desktop.
+        H.write_figure(self.home, self.figure)
+        for flags, lines in (([], warnings), (["--desktop"], working_in("art/hero") + warnings)):
+            with self.subTest("home holds seq/", flags=flags):
+                with H.Tumblix(["--check", "art/hero/body.bmp"] + flags, self.home, None, NO_DISPLAY) as run:
+                    self.assertEqual(run.wait(), (1, lines + summary))
+        # --desktop in the body image's own folder: nothing to say.
+        with H.Tumblix(["--check", "./body.bmp", "--desktop"], self.hero, None, NO_DISPLAY) as run:
+            self.assertEqual(run.wait(), (1, warnings + summary))
+
+    def test_a_frame_opened_for_its_figure(self):
+        """A frame of seq/ given as the body image ("Open with" on it), with
+        no seq/ where the run starts nor in that seq/: legs fail, status 2, and
+        the second line names the figure's folder, absolute, with or without
+        --desktop, from a window or --check; any other image beside no seq/
+        keeps its line."""
+        mistaken = ("Couldn't load legs\nseq/leg-0.png is one of the frames of the figure in %s; "
+                    "open its body image\n" % os.path.realpath(self.hero))
+        check_sum = "41 files: 40 failed, 0 with warnings\n"
+        xvfb = H.Xvfb()
+        self.addCleanup(xvfb.stop)
+        seq = os.path.join(self.hero, "seq")
+        # (where it starts, the path given, arguments, the display, the lines)
+        cases = (
+            (self.home, "art/hero/seq/leg-0.png", [], xvfb.display, mistaken),
+            (self.home, os.path.join(seq, "leg-0.png"), ["--desktop"], xvfb.display, mistaken),
+            (seq, "leg-0.png", ["--check"], None, mistaken + check_sum),
+            (self.home, "art/hero/seq/leg-0.png", ["--check", "--desktop"], None, mistaken + check_sum),
+        )
+        for cwd, given, args, display, lines in cases:
+            with self.subTest(given=given, args=args):
+                with H.Tumblix(args + [given], cwd, display, None if display else NO_DISPLAY) as run:
+                    if args == ["--desktop"]:   # the failed start's notice, ended by a key
+                        run.find_window(title="Tumblix: couldn't start")
+                        run.keys("a")
+                    self.assertEqual(run.wait(), (2, lines))
+        # Named anything but seq, its folder gives the lines as they were.
+        os.rename(seq, os.path.join(self.hero, "frames"))
+        with H.Tumblix(["--check", "art/hero/frames/leg-0.png"], self.home, None, NO_DISPLAY) as run:
+            self.assertEqual(run.wait()[1].splitlines()[1],
+                             "seq/: no such folder here; run tumblix from the folder that holds seq/")
 
 
 if __name__ == "__main__":

@@ -39,7 +39,8 @@ class Help(unittest.TestCase):
                              "out-sheet.json", "out-preview.gif",
                              "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
                              "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen",
-                             "--alpha", "--check", "--desktop", "Ctrl+S", "Space", "O"):
+                             "--alpha", "--check", "--desktop", "Ctrl+S", "Space", "O",
+                             "--export", "--name NAME", "--trim"):
                     self.assertIn(text, out)
 
     def test_version(self):

@@ -21,6 +21,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -30,6 +31,8 @@ PHASER = os.path.join(HERE, "node_modules", "phaser", "dist", "phaser.min.js")
 KEYS = ("KP_4", "KP_9", "w", "KP_7")
 OFFSETS = dict(H.ZERO, bgoffx=-1, armoffy=-1, faceoffy=-1, armw=-1)
 BROWSER_TIMEOUT = 90
+EXAMPLE = os.path.join(HERE, "..", "..", "examples", "figure")
+NO_DISPLAY = {"DISPLAY": None, "SDL_VIDEODRIVER": None, "TERM": None}
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -95,10 +98,11 @@ class Phaser(unittest.TestCase):
         for name in (H.SHEET, H.SHEET_DATA):
             shutil.copy(os.path.join(self.dir, name), site)
         base = serve(site, self)
+        tag = urllib.parse.quote(H.folder_tag(self.dir))
         for renderer in ("webgl", "canvas"):
             with self.subTest(renderer=renderer):
                 with tempfile.TemporaryDirectory() as profile:
-                    got = browse(base + "index.html?renderer=" + renderer, profile)
+                    got = browse(base + "index.html?renderer=%s&tag=%s" % (renderer, tag), profile)
                 self.assertNotIn("error", got)
                 self.assertEqual(got["renderer"], renderer)
                 self.assertEqual(got["frames"],
@@ -107,6 +111,44 @@ class Phaser(unittest.TestCase):
                 for i, (drawn, frame) in enumerate(zip(got["drawn"], frames)):
                     self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame), "",
                                      "%s, frame %d" % (renderer, i))
+
+    def test_two_figures_in_one_scene(self):
+        """Two figures exported with --export and --name, the example figure
+        trimmed too, loaded into one scene: each sprite plays its own tag's
+        frames, and the trimmed one draws each where its whole frame has it.
+        WebGL alone: with pixelArt, Phaser's canvas renderer draws each frame
+        half a pixel wider and taller than it is (roundPixels), which shows
+        the next frame's first column beside a frame cut to its edges."""
+        site = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, site)
+        shutil.copy(os.path.join(HERE, "pair.html"), os.path.join(site, "index.html"))
+        shutil.copy(PHASER, site)
+        frames = {}
+        for name, options in (("walker", []), ("hero", ["--trim"])):
+            d = os.path.join(site, name)
+            if name == "hero":
+                shutil.copytree(EXAMPLE, d)
+            else:
+                H.write_figure(d, H.fixture_figure())
+            body = "bgnd.bmp" if name == "hero" else "body.bmp"
+            with H.Tumblix(["--export", "--name", name, body] + options, d, None, NO_DISPLAY) as run:
+                self.assertEqual(run.wait()[0], 0, run.stderr)
+            for ext in (".png", ".json"):
+                shutil.copy(os.path.join(d, name + ext), site)
+            frames[name] = [H.read_bmp(os.path.join(d, "out%02d.bmp" % (7 - i)))[5] for i in range(8)]
+        self.assertNotEqual(frames["walker"], frames["hero"])
+        with open(os.path.join(site, "hero.json")) as f:
+            self.assertTrue(json.load(f)["frames"][0]["trimmed"])
+        base = serve(site, self)
+        with tempfile.TemporaryDirectory() as profile:
+            got = browse(base + "index.html?renderer=webgl&names=walker,hero", profile)
+        self.assertNotIn("error", got)
+        for name in ("walker", "hero"):
+            self.assertEqual(got[name]["frames"], [dict(name=str(i), duration=100) for i in range(8)])
+            self.assertEqual(len(got[name]["drawn"]), 8)
+            for i, (drawn, frame) in enumerate(zip(got[name]["drawn"], frames[name])):
+                self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame), "",
+                                 "%s, frame %d" % (name, i))
 
     def drawn_diff(self, rgba, frame):
         """Where the picture drawn differs from the frame: fully transparent

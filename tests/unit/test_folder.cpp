@@ -26,6 +26,7 @@ struct folder_case {
     const char *loaded;  // the path the figure is then loaded by
     const char *cwd;     // the folder worked in, from the scratch folder
     const char *line;    // what is said first; "" for nothing
+    bool from_desktop = false;  // --desktop
 };
 
 const std::vector<folder_case> cases = {
@@ -44,6 +45,14 @@ const std::vector<folder_case> cases = {
     {"APathEndingInDot", {{"hero", 'd'}, {"hero/seq", 'd'}}, "hero/.", "hero/.", ".", ""},
     {"APathEndingInDotDot", {{"hero", 'd'}, {"hero/x", 'd'}, {"hero/x/seq", 'd'}}, "hero/x/..", "hero/x/..", ".", ""},
     {"TheRootHoldsNoSeq", {}, "/body.png", "/body.png", ".", ""},
+    // From a desktop the body image's folder wins whenever it holds a seq/.
+    {"FromADesktopTheBodysFolderWins", {{"seq", 'd'}, {"hero", 'd'}, {"hero/seq", 'd'}}, "hero/body.png", "body.png",
+     "hero", "Working in hero, where body.png's seq/ is\n", true},
+    {"FromADesktopASeqFileHereToo", {{"seq", 'f'}, {"hero", 'd'}, {"hero/seq", 'd'}}, "hero/body.png", "body.png",
+     "hero", "Working in hero, where body.png's seq/ is\n", true},
+    {"FromADesktopTheBodysFolderWithoutSeq", {{"seq", 'd'}, {"hero", 'd'}}, "hero/body.png", "hero/body.png", ".", "",
+     true},
+    {"FromADesktopTheFolderWorkedInAlready", {{"seq", 'd'}}, "./body.png", "./body.png", ".", "", true},
 };
 
 std::string current_folder()
@@ -80,8 +89,10 @@ TEST_P(folder, MovesOnlyToAFolderThatHoldsSeq)
         else
             std::ofstream(e.path) << "not a folder\n";
     }
+    desktop = c.from_desktop;
     testing::internal::CaptureStderr();
     const std::string loaded = enter_figure_folder(c.body);
+    desktop = false;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     EXPECT_EQ(loaded, c.loaded);
     const std::string want = std::string(c.cwd) == "." ? scratch : scratch + "/" + c.cwd;
@@ -100,6 +111,29 @@ TEST_F(folder, AnAbsolutePathIsNamedAsGiven)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Working in " + scratch + "/hero, where body.png's seq/ is\n");
     EXPECT_EQ(current_folder(), scratch + "/hero");
+}
+
+// A frame of a figure's seq/ given as the body image names the figure's
+// folder, absolute; only a folder named seq with no seq/ in it does.
+TEST_F(folder, AFrameOpenedForItsFigure)
+{
+    for (const char *path : {"hero", "hero/seq", "hero/frames", "hero/frames/seq", "seq"})
+        ASSERT_EQ(mkdir(path, 0755), 0) << path;
+    const std::string line = "seq/leg-0.png is one of the frames of the figure in " + scratch + "/hero; open its body image";
+    EXPECT_EQ(frame_opened("hero/seq/leg-0.png"), line);
+    EXPECT_EQ(frame_opened((scratch + "/hero/seq/leg-0.png").c_str()), line);
+    EXPECT_EQ(frame_opened("hero//seq/./leg-0.png"), line);
+    EXPECT_EQ(frame_opened("seq/leg-0.png"), "seq/leg-0.png is one of the frames of the figure in " + scratch
+                                                 + "; open its body image");
+    EXPECT_EQ(frame_opened("hero/frames/leg-0.png"), "");  // not named seq
+    EXPECT_EQ(frame_opened("hero/body.png"), "");
+    EXPECT_EQ(frame_opened("nowhere/seq/leg-0.png"), "");  // no such folder
+    ASSERT_EQ(mkdir("hero/seq/seq", 0755), 0);
+    EXPECT_EQ(frame_opened("hero/seq/leg-0.png"), "");  // a seq/ there: a figure of its own
+    ASSERT_EQ(chdir("hero/seq"), 0);
+    EXPECT_EQ(frame_opened("leg-0.png"), "");
+    ASSERT_EQ(rmdir("seq"), 0);
+    EXPECT_EQ(frame_opened("leg-0.png"), line);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, folder, ::testing::ValuesIn(cases),

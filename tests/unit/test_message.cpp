@@ -89,19 +89,28 @@ TEST_F(desktop_run, ToldLinesBecomeOneMessage)
 
 TEST_F(desktop_run, StartWarningsTheFirstAndHowMany)
 {
+    const std::string refused = "Couldn't read out-placement.txt: line 1: expected a number after \"arms\"";
     struct {
-        std::string lines, want;
+        std::string note, lines, want, whole;
     } cases[] = {
-        {warning + "\nbody.png: 3 near-magenta pixels\nx: y\n", "  3 warnings: seq/leg-2.png: 60 \u00d7 184, larger \u2026"},
-        {"body.png: 3 near-magenta pixels\n", "  body.png: 3 near-magenta pixels"},
-        {"", ""},
+        {"", warning + "\nbody.png: 3 near-magenta pixels\nx: y\n", "  3 warnings: seq/leg-2.png: 60 \u00d7 184, larger \u2026",
+         "3 warnings: " + warning},
+        {"", "body.png: 3 near-magenta pixels\n", "  body.png: 3 near-magenta pixels", "body.png: 3 near-magenta pixels"},
+        {"", "", "", ""},
+        // A line the start noted comes first, the warnings after it.
+        {refused, "", "  Couldn't read out-placement.txt: line 1: \u2026", refused},
+        {refused, "body.png: 3 near-magenta pixels\n", "  Couldn't read out-placement.txt: line 1: \u2026",
+         refused + "; body.png: 3 near-magenta pixels"},
     };
     Uint32 now = 0x7FFFF000u;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(c.note + c.lines);
         follow_messages(now);  // the last case's message has ended
+        if (!c.note.empty())
+            start_note(c.note);
         post_warnings(c.lines.c_str(), now);
         EXPECT_EQ(title_message(), c.want);
+        EXPECT_EQ(window_message(), c.whole);
         now += 10000;
     }
 }
