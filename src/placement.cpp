@@ -134,8 +134,8 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
     if (lines.empty())
         lines.push_back({"", "\n", first_line});
     bool listed[nframes] = {};
-    size_t last = 0;      // the last line of the placement
-    std::string eol;      // the text's own line ending
+    size_t last = 0;  // the last line of the placement
+    std::string eol;  // the text's own line ending
     for (size_t i = 0; i < lines.size(); i++) {
         if (lines[i].kind >= 0)
             listed[lines[i].kind] = true;
