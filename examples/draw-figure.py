@@ -37,7 +37,7 @@ JEANS, JEANS_SHADE = (64, 76, 110), (44, 52, 80)
 BELT, BUCKLE = (86, 48, 28), (255, 205, 117)
 SHOE, SHOE_SHADE, SHOE_SHINE = (177, 62, 83), (125, 40, 62), (222, 110, 128)
 EYE, EYE_SHINE = OUTLINE, (255, 255, 255)
-SHADOW = (112, 24, 112)  # the ground, darkened
+SHADOW = (40, 40, 40)  # a neutral dark grey, a shadow on any ground
 
 # Walk cycle: a planted foot slides back under the body for four frames, then
 # lifts and swings forward for four. The screen-right leg touches down at

@@ -3,11 +3,15 @@
 // A text that reads is written back and must read again as the same
 // placement, written the same way; a text that is refused must leave the
 // placement as it was and say why in one plain line naming the file's line.
+// A text that reads, with its own placement or another written into it in
+// place, must read as that placement, keep its comments and blank lines byte
+// for byte and in order, and come out the same when written into again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config.h"
 
@@ -29,6 +33,40 @@ void fail(const char *what, const std::string &text, const char *why)
 {
     fprintf(stderr, "%s\ntext written: %s\nwhy: %s\n", what, text.c_str(), why);
     abort();
+}
+
+// The comments and blank lines of a text, each as it stands, in order.
+std::vector<std::string> comments(const std::string &text)
+{
+    std::vector<std::string> kept;
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(from, end - from);
+        const size_t word = line.find_first_not_of(" \t\r\v\f");
+        if (word == std::string::npos || line[word] == '#')
+            kept.push_back(line);
+        from = end + 1;
+    }
+    return kept;
+}
+
+// The current placement written into text in place: it reads as that
+// placement, keeps text's comments, and is its own rewriting.
+void rewrite(const std::string &text)
+{
+    const std::string want = placement_lines();
+    const std::string got = placement_rewritten(text.data(), text.size());
+    char why[256] = "";
+    if (read_placement(got.data(), got.size(), why, sizeof why) != 0)
+        fail("what was written into the text does not read", got, why);
+    if (placement_lines() != want)
+        fail("what was written into the text reads as another placement", got, why);
+    if (comments(got) != comments(text))
+        fail("what was written into the text lost or moved a comment", got, why);
+    if (placement_rewritten(got.data(), got.size()) != got)
+        fail("what was written into the text changes when written into again", got, why);
 }
 
 bool plain_line(const char *s)
@@ -57,9 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const std::string written = placement_lines();
+    const std::string own(text, size);
+    rewrite(own);
     if (read_placement(written.data(), written.size(), why, sizeof why) != 0)
         fail("what was written does not read", written, why);
     if (placement_lines() != written)
         fail("what was written reads as another placement", written, why);
+    place_something();
+    rewrite(own);
     return 0;
 }

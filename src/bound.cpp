@@ -1,8 +1,10 @@
 // Bound: the size an image file's header declares, read before any pixel is
 // decoded, so that a small file claiming a huge picture costs neither time
 // nor memory.
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <SDL/SDL_image.h>
 
@@ -147,9 +149,10 @@ static declared tga_size(SDL_RWops *rw)
 
 // PCX: the window's corners, signed, as the reader takes them; a window
 // turned inside out is the reader's to refuse. The reader decodes each row of
-// a 24-bit picture (three planes of 8 bits) into a buffer of the header's
-// bytes per plane line, then spreads the window's width of pixels out of it:
-// a shorter line sends it reading far past that buffer.
+// an 8-bit picture (one plane of 256 colours, or three planes of 8 bits) into
+// a buffer of the header's bytes per plane line, then takes the window's
+// width of pixels out of it: a shorter line sends it reading past that
+// buffer. Pictures of 1-bit planes it reads line by line as declared.
 static declared pcx_size(SDL_RWops *rw)
 {
     Uint8 b[68];
@@ -158,8 +161,8 @@ static declared pcx_size(SDL_RWops *rw)
         return d;
     d.w = Sint16(Uint16(le16(b + 8))) - Sint16(Uint16(le16(b + 4))) + 1;
     d.h = Sint16(Uint16(le16(b + 10))) - Sint16(Uint16(le16(b + 6))) + 1;
-    d.overrun = read_at(rw, 12, b + 12, sizeof b - 12) && b[3] == 8 && b[65] == 3
-                && le16(b + 66) < d.w;
+    d.overrun = read_at(rw, 12, b + 12, sizeof b - 12) && b[3] == 8
+                && (b[65] == 1 || b[65] == 3) && le16(b + 66) < d.w;
     return d;
 }
 
@@ -203,6 +206,56 @@ static declared pnm_size(SDL_RWops *rw)
     return d;
 }
 
+// Reads on past the next '"'; false if the file ends first.
+static bool past_quote(SDL_RWops *rw)
+{
+    char c;
+    while (SDL_RWread(rw, &c, 1, 1) == 1)
+        if (c == '"')
+            return true;
+    return false;
+}
+
+// XPM, read on from the values line as SDL_image's reader reads it. It takes
+// each colour line's first cpp characters as its key and reads the colour
+// after them; then for each row the w * cpp characters and 3 more after the
+// row's opening quote, wherever the row itself ends; with one character a
+// pixel it looks each up in a table of the keys alone. A file that ends
+// before, a colour line no longer than its key, or a pixel of no colour sends
+// it past its buffers or through a null pointer.
+static bool xpm_overrun(SDL_RWops *rw, long values, long w, long h, long colours, long cpp)
+{
+    const long size = SDL_RWseek(rw, 0, RW_SEEK_END);
+    if (w <= 0 || h <= 0 || colours <= 0 || cpp <= 0)
+        return false;  // the reader's to refuse
+    if (w > size || cpp > size / w)
+        return true;  // rows longer than the file
+    const long row = w * cpp + 3;
+    if (row > INT_MAX || h > size / row || SDL_RWseek(rw, values, RW_SEEK_SET) != values || !past_quote(rw))
+        return true;
+    bool key[256] = {};
+    for (long k = 0; k < colours; k++) {
+        Uint8 first = 0;
+        long n = 0;
+        if (!past_quote(rw))
+            return true;
+        for (char c; SDL_RWread(rw, &c, 1, 1) == 1 && c != '"'; n++)
+            first = n ? first : Uint8(c);
+        if (n <= cpp)
+            return true;
+        key[first] = true;
+    }
+    std::vector<Uint8> pixels(static_cast<size_t>(row));
+    for (long y = 0; y < h; y++) {
+        if (!past_quote(rw) || SDL_RWread(rw, pixels.data(), 1, int(row)) != int(row))
+            return true;
+        for (long x = 0; cpp == 1 && x < w; x++)
+            if (!key[pixels[size_t(x)]])
+                return true;
+    }
+    return false;
+}
+
 // XPM: the values line, the first string after the "/* XPM */" comment.
 static declared xpm_size(SDL_RWops *rw)
 {
@@ -212,9 +265,12 @@ static declared xpm_size(SDL_RWops *rw)
         return d;
     while (SDL_RWread(rw, &c, 1, 1) == 1)
         if (c == '"') {
+            const long values = SDL_RWtell(rw);
             d.w = text_number(rw, 0);
             d.h = d.w < 0 ? -1 : text_number(rw, 0);
             d.colours = d.h < 0 ? -1 : text_number(rw, 0);
+            const long cpp = d.colours < 0 ? -1 : text_number(rw, 0);
+            d.overrun = xpm_overrun(rw, values, d.w, d.h, d.colours, cpp);
             break;
         }
     return d;

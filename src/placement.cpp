@@ -74,27 +74,97 @@ static bool shifted(const placement &p, int f)
     return false;
 }
 
-// The first line, then "frame N  ms MS  PART DX DY ..." for each frame with
-// a shift or a duration not the usual.
-static std::string file_text(const placement &p)
+// The offsets' line: "body +2 -1  arms -3  face +1  w -2".
+static std::string offsets_line(const placement &p)
 {
     char buf[96];
     placement_text(buf, sizeof buf, p.v.data());
-    std::string text = std::string(buf) + "\n";
-    for (int f = 0; f < nframes; f++) {
-        if (!shifted(p, f))
+    return buf;
+}
+
+// Frame f's line, "frame 3  ms 150  arm-r -1 +2  face +0 -1": its duration
+// when not the usual, then its parts in drawing order; "" when the frame
+// needs none.
+static std::string frame_line(const placement &p, int f)
+{
+    std::string fields;
+    if (p.ms[size_t(f)] != int(frame_period))
+        fields += "  ms " + std::to_string(p.ms[size_t(f)]);
+    for (int k = 0; k < nparts; k++) {
+        const shift &s = p.s[size_t(f)][size_t(k)];
+        if (s.dx == 0 && s.dy == 0)
             continue;
-        text += "frame " + std::to_string(f);
-        if (p.ms[size_t(f)] != int(frame_period))
-            text += "  ms " + std::to_string(p.ms[size_t(f)]);
-        for (int k = 0; k < nparts; k++) {
-            const shift &s = p.s[size_t(f)][size_t(k)];
-            if (s.dx == 0 && s.dy == 0)
-                continue;
-            snprintf(buf, sizeof buf, "  %s %+d %+d", part_names[size_t(k)], s.dx, s.dy);
-            text += buf;
-        }
-        text += "\n";
+        char buf[64];
+        snprintf(buf, sizeof buf, "  %s %+d %+d", part_names[size_t(k)], s.dx, s.dy);
+        fields += buf;
+    }
+    return fields.empty() ? "" : "frame " + std::to_string(f) + fields;
+}
+
+// What a line of a placement file is: a comment or a blank line, the
+// offsets' line, or the line of frame N (N itself, 0 to 7).
+constexpr int comment_line = -2, first_line = -1;
+
+// A line of a file's text as it stands: its text, its ending ("\n", "\r\n",
+// or "" for a last line without one), and what it is.
+struct textline {
+    std::string body, end;
+    int kind;
+};
+
+// The line as p has it, with its ending: a comment as it stands, the
+// offsets' line and a frame line written anew; "" for a frame line no longer
+// needed.
+static std::string rewritten(const placement &p, const textline &l)
+{
+    if (l.kind == comment_line)
+        return l.body + l.end;
+    const std::string line = l.kind == first_line ? offsets_line(p) : frame_line(p, l.kind);
+    return line.empty() ? "" : line + l.end;
+}
+
+// The frame lines p needs that are not listed yet, frames ascending.
+static std::string new_frame_lines(const placement &p, const bool *listed, const std::string &eol)
+{
+    std::string text;
+    for (int f = 0; f < nframes; f++) {
+        const std::string line = listed[f] ? "" : frame_line(p, f);
+        if (!line.empty())
+            text += line + eol;
+    }
+    return text;
+}
+
+// The file's text is the artist's: its comments and blank lines stay where
+// they stand, byte for byte; the offsets' line and the frame lines are
+// rewritten in place; a frame line no longer needed goes, and a new one goes
+// after the last frame line (or after the offsets' line when there is
+// none), ended as the text's first line is. No lines at all (no file) give
+// the offsets' line and the frame lines alone.
+static std::string file_text(const placement &p, std::vector<textline> lines)
+{
+    if (lines.empty())
+        lines.push_back({"", "\n", first_line});
+    bool listed[nframes] = {};
+    size_t last = 0;  // the last line of the placement
+    std::string eol;  // the text's own line ending
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i].kind >= 0)
+            listed[lines[i].kind] = true;
+        if (lines[i].kind != comment_line)
+            last = i;
+        if (eol.empty())
+            eol = lines[i].end;
+    }
+    if (eol.empty())
+        eol = "\n";
+    std::string text;
+    for (size_t i = 0; i < lines.size(); i++) {
+        text += rewritten(p, lines[i]);
+        const std::string added = i == last ? new_frame_lines(p, listed, eol) : "";
+        if (!added.empty() && !text.empty() && text.back() != '\n')
+            text += eol;  // after a last line that had no ending
+        text += added;
     }
     return text;
 }
@@ -118,7 +188,7 @@ static std::string summary(const placement &p)
 
 std::string placement_lines()
 {
-    return file_text(current());
+    return file_text(current(), {});
 }
 
 // Each change starts the wait afresh: a key held down or tapped quickly
@@ -137,26 +207,6 @@ Uint32 placement_wait(Uint32 now)
     if (!pending)
         return never_due;
     return time_left(now, changed, placement_quiet);
-}
-
-bool save_placement()
-{
-    const placement now = current();
-    const std::string text = file_text(now);
-    const int rc = replace_file(placement_file, text.data(), text.size());
-    char why[128] = "";
-    if (rc != 0)
-        cause_text(errno, why, sizeof why);
-    fprintf(stderr, "Placement: %s\n", summary(now).c_str());  // once the file is in place
-    if (rc != 0) {
-        fprintf(stderr, "Couldn't save %s\n", placement_file);
-        file_unsaved(placement_file, why);
-    } else {
-        file_saved();
-        saved = now;
-    }
-    failing = rc != 0;
-    return rc == 0;
 }
 
 // ---------------------------------------------------------------- reading
@@ -402,6 +452,46 @@ int read_placement(const char *text, size_t size, char *why, size_t whysize)
     return 0;
 }
 
+// What the line [p, end) of a text that reads as a placement is.
+static int kind_of(const char *p, const char *end)
+{
+    const std::vector<token> words = split(p, end);
+    if (words.empty() || words[0].s[0] == '#')
+        return comment_line;
+    if (!is(words[0], "frame"))
+        return first_line;
+    char why[64];
+    int frame = 0;
+    value(words, 1, "frame", &frame, fault{why, sizeof why, 0});  // read already: 0 to 7
+    return frame;
+}
+
+// The lines of a text that reads as a placement, each as it stands.
+static std::vector<textline> lines_of(const char *text, size_t size)
+{
+    std::vector<textline> lines;
+    for (const char *q = text, *end = text + size; q < end;) {
+        const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
+        const char *next = eol ? eol + 1 : end;
+        if (!eol)
+            eol = end;
+        else if (eol > q && eol[-1] == '\r')
+            eol--;
+        lines.push_back({std::string(q, eol), std::string(eol, next), kind_of(q, eol)});
+        q = next;
+    }
+    return lines;
+}
+
+std::string placement_rewritten(const char *text, size_t size)
+{
+    placement p;
+    char why[160];
+    if (parse_placement(text, size, p, why, sizeof why) != 0)
+        return placement_lines();
+    return file_text(current(), lines_of(text, size));
+}
+
 // What reading the placement file came to.
 enum file_read { file_read_ok, file_missing, file_refused };
 
@@ -438,15 +528,19 @@ static file_read read_small(const char *name, char *buf, long *len, char *why, s
     return file_refused;
 }
 
-// The file's placement into p, or why not.
-static file_read read_file(placement &p, char *why, size_t whysize)
+// The file's placement into p, and its lines into *lines when asked, or why not.
+static file_read read_file(placement &p, std::vector<textline> *lines, char *why, size_t whysize)
 {
     static char buf[placement_max_size + 1];
     long len;
     const file_read got = read_small(placement_file, buf, &len, why, whysize);
     if (got != file_read_ok)
         return got;
-    return parse_placement(buf, size_t(len), p, why, whysize) == 0 ? file_read_ok : file_refused;
+    if (parse_placement(buf, size_t(len), p, why, whysize) != 0)
+        return file_refused;
+    if (lines)
+        *lines = lines_of(buf, size_t(len));
+    return file_read_ok;
 }
 
 // At start a line goes among the start's own; later it is told, so that
@@ -465,7 +559,7 @@ static void take_file(bool at_start)
 {
     placement p;
     char why[160];
-    const file_read got = read_file(p, why, sizeof why);
+    const file_read got = read_file(p, nullptr, why, sizeof why);
     if (got != file_read_ok) {
         if (at_start && got == file_missing)
             return;
@@ -480,8 +574,21 @@ static void take_file(bool at_start)
     say(at_start, "Placement from %s: %s\n", placement_file, summary(p).c_str());
 }
 
+// Whether the file holds what this run last wrote there or took from it,
+// with a change of the placement not yet saved.
+static bool behind()
+{
+    placement there;
+    char why[160];
+    return pending && read_file(there, nullptr, why, sizeof why) == file_read_ok && same(there, saved);
+}
+
+// A change not yet saved (an undo, say) is saved first, so that L takes an
+// edit made by hand, never the placement from before that change.
 void load_placement()
 {
+    if (behind())
+        flush_placement();
     take_file(false);
 }
 
@@ -492,21 +599,56 @@ void start_placement()
 
 // ---------------------------------------------------------------- saving as you go
 
-// Writes the placement unless the file already holds it, or holds something
-// that does not read as a placement (a hand edit with a typo is kept).
+// The text of the file for p: the file's own lines with p written into them,
+// or p's lines alone where there is no file; -1, and why, when it does not
+// read as a placement.
+static int text_for(const placement &p, std::string &text, char *why, size_t whysize)
+{
+    placement there;
+    std::vector<textline> lines;
+    if (read_file(there, &lines, why, whysize) == file_refused)
+        return -1;
+    text = file_text(p, lines);
+    return 0;
+}
+
+bool save_placement()
+{
+    const placement now = current();
+    std::string text;
+    char why[160];
+    if (text_for(now, text, why, sizeof why) != 0)
+        text = file_text(now, {});  // the export replaces a file that does not read
+    const int rc = replace_file(placement_file, text.data(), text.size());
+    if (rc != 0)
+        cause_text(errno, why, sizeof why);
+    fprintf(stderr, "Placement: %s\n", summary(now).c_str());  // once the file is in place
+    if (rc != 0) {
+        fprintf(stderr, "Couldn't save %s\n", placement_file);
+        file_unsaved(placement_file, why);
+    } else {
+        file_saved();
+        saved = now;
+    }
+    failing = rc != 0;
+    return rc == 0;
+}
+
+// Writes the placement unless the file holds it already, as this run last
+// wrote or took it, or holds something that does not read as a placement (a
+// hand edit with a typo is kept).
 static void save_quietly()
 {
     const placement now = current();
     if (same(now, saved))
         return;
-    placement there;
+    std::string text;
     char why[160], cause[224];
     int rc = 0;
-    if (read_file(there, why, sizeof why) == file_refused) {
+    if (text_for(now, text, why, sizeof why) != 0) {
         snprintf(cause, sizeof cause, "it doesn't read as a placement, so it is kept (%s)", why);
         rc = -1;
     } else {
-        const std::string text = file_text(now);
         rc = replace_file(placement_file, text.data(), text.size());
         if (rc != 0)
             cause_text(errno, cause, sizeof cause);

@@ -230,7 +230,11 @@ void stop_wait();
 // taken at start, saved with each export and as you go
 void placement_text(char *buf, size_t size, const int *v);  // "body +2 -1  arms -3  face +1  w -2"
 void current_offsets(int *v);  // bgoffx, bgoffy, armoffy, faceoffy, armw
-std::string placement_lines();  // what the file gets: the offsets' line, then each frame's shifts
+std::string placement_lines();  // what a new file gets: the offsets' line, then each frame's shifts
+// The text of a placement file with the placement written into it: its
+// comments and blank lines kept, its lines of the placement rewritten in
+// place; a text that does not read gives placement_lines().
+std::string placement_rewritten(const char *text, size_t size);
 // Takes the placement from the text of a placement file: 0, or -1 with why
 // saying which line is wrong, the placement left as it was.
 int read_placement(const char *text, size_t size, char *why, size_t whysize);

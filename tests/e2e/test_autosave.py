@@ -1,8 +1,10 @@
 """Saving as you go: a change of the placement reaches out-placement.txt
-within a second, without a line; a change not yet written is written when
-the window is closed and on SIGINT or SIGTERM; a file that does not read as a
-placement is kept; a save that fails says so once, and again only after one
-has succeeded."""
+within a second, without a line, an undo and a redo as any change; a change
+not yet written is written when the window is closed and on SIGINT or
+SIGTERM; every save keeps the file's comments and blank lines where they
+stand; a file taken with nothing changed since is never written; a file that
+does not read as a placement is kept; a save that fails says so once, and
+again only after one has succeeded."""
 import os
 import signal
 import tempfile
@@ -20,6 +22,13 @@ REFUSED = "Couldn't save %s\npermission denied\n" % FILE
 # Long enough for a save that is due to have been tried: the wait after the
 # last change is half a second.
 TRIED = 1.5
+# Written by hand: comments before, between and after the lines they
+# annotate, blank lines, odd spacing.
+HAND = (b"# hero, by hand\n\n  body 1 -2   arms 0\n# the right arm swings wide\n"
+        b"frame 3 arm-r -1 2\n\n# the step\nframe 5\tfeet 0 +1\n# end\n")
+# The same with odder spacing: CRLF and LF mixed, tabs, no ending at the end.
+HAND_ODD = b"  # mine\t\r\n\r\nw -1   body 1 2\r\n\t# frames later\nframe 1  face 0 3 \r\n\n# end"
+LEGS_ELSEWHERE = "".join("frame %d  legs +1 +0\n" % f for f in (0, 1, 2, 4, 6, 7))
 
 
 def text(offsets):
@@ -85,6 +94,86 @@ class Autosave(unittest.TestCase):
                 self.assertEqual(self.run_.wait(), (0, H.STARTED))
                 self.assertEqual(self.read(), text(offsets).encode())
                 self.doCleanups()
+
+    def test_an_undo_or_redo_is_saved_as_you_go(self):
+        self.start()
+        nudged, zero = text(dict(bgoffx=1)).encode(), text(H.ZERO).encode()
+        self.run_.keys("KP_6")
+        H.wait_until(lambda: self.read() == nudged, what="the nudge saved")
+        for keys, want in ((("ctrl+z",), zero), (("ctrl+y",), nudged), (("Control_R+z",), zero),
+                           (("ctrl+shift+z",), nudged)):
+            with self.subTest(keys=keys):
+                self.run_.keys(*keys)
+                H.wait_until(lambda: self.read() == want, what="%s holding %r" % (FILE, want))
+        # L at once after a change still waiting to be saved takes the file
+        # with that change, never the placement from before it.
+        for keys, offsets in ((("ctrl+z", "l"), H.ZERO), (("ctrl+y", "l"), dict(bgoffx=1))):
+            with self.subTest(keys=keys):
+                self.run_.keys(*keys)
+                self.expect("Placement from %s: %s\n" % (FILE, H.placement_text(offsets)))
+                self.assertEqual(self.read(), text(offsets).encode())
+                want = "Tumblix" + ("  " + H.placement_text(offsets) if offsets != H.ZERO else "")
+                self.run_.wait_title(want)
+        self.run_.close()
+        self.assertEqual(self.run_.wait(), (0, self.expected_err))
+
+    def test_comments_and_blank_lines_survive_every_save(self):
+        self.start()
+        with open(self.path, "wb") as f:
+            f.write(HAND)
+        self.run_.keys("l")
+        self.expect("Placement from %s: body +1 -2  arms +0  face +0  w +0  frames 3 5\n" % FILE)
+        hand = HAND.decode()
+        offsets = dict(bgoffx=2, bgoffy=-2)
+        lines = hand.replace("  body 1 -2   arms 0\n", text(offsets))
+        # As you go: the offsets' line rewritten where it stands.
+        self.run_.keys("KP_6")
+        H.wait_until(lambda: self.read() == lines.replace("frame 3 arm-r -1 2", "frame 3  arm-r -1 +2")
+                     .replace("frame 5\tfeet 0 +1", "frame 5  feet +0 +1").encode(),
+                     what="the offsets' line rewritten in place")
+        # At an export: the legs moved in every frame; the frames without a
+        # line get theirs after the last frame line.
+        self.run_.keys("Tab", "ctrl+shift+Right", "Print")
+        shifts = {(f, "legs"): (1, 0) for f in range(8)}
+        self.expect(H.saving_lines(offsets=offsets, shifts=shifts))
+        self.assertEqual(self.read().decode(), lines.replace(
+            "frame 3 arm-r -1 2\n", "frame 3  legs +1 +0  arm-r -1 +2\n").replace(
+            "frame 5\tfeet 0 +1\n", "frame 5  legs +1 +0  feet +0 +1\n" + LEGS_ELSEWHERE))
+        # At a close, with the change still waiting: the legs back at zero
+        # and the feet up a pixel in every frame, frame 5's line, no longer
+        # needed, goes, the new ones take its place, the comments stay.
+        self.run_.keys("ctrl+shift+Left", "shift+Tab", "ctrl+shift+Up")
+        self.run_.close()
+        self.assertEqual(self.run_.wait(), (0, self.expected_err))
+        self.assertEqual(self.read().decode(), lines.replace(
+            "frame 3 arm-r -1 2\n", "frame 3  arm-r -1 +2  feet +0 -1\n").replace(
+            "frame 5\tfeet 0 +1\n", "".join("frame %d  feet +0 -1\n" % f for f in (0, 1, 2, 4, 6, 7))))
+
+    def test_a_file_taken_with_nothing_changed_is_never_written(self):
+        """Taken at start and again by L, kept byte for byte, its inode and
+        time untouched, through keys that change no placement, the wait of a
+        save, and the close."""
+        self.xvfb = H.Xvfb()
+        self.addCleanup(self.xvfb.stop)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.path = os.path.join(tmp.name, FILE)
+        H.write_figure(tmp.name, H.fixture_figure())
+        with open(self.path, "wb") as f:
+            f.write(HAND_ODD)
+        before = os.stat(self.path)
+        self.run_ = H.Tumblix(["body.bmp"], tmp.name, self.xvfb.display)
+        self.addCleanup(self.run_.stop)
+        self.run_.wait_stderr(H.LOADED)
+        self.run_.find_window(name="^Tumblix  ")
+        self.run_.keys("l", "Tab", "space", "o", "plus", "ctrl+z", "period")
+        self.run_.wait_stderr(H.LOADED + "Placement from")
+        time.sleep(TRIED)
+        self.run_.close()
+        self.assertEqual(self.run_.wait()[0], 0)
+        self.assertEqual(self.read(), HAND_ODD)
+        after = os.stat(self.path)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
 
     def test_a_file_that_does_not_read_is_kept(self):
         self.start()

@@ -15,7 +15,7 @@ import harness as H
 
 NOTICE = "Tumblix: couldn't start"
 PAPER = (250, 250, 246)   # the notice's ground
-NOTICE_W, MARGIN = 560, 12
+NOTICE_W, NOTICE_MAX_H, MARGIN = 560, 440, 12
 CHARS = 48                # the longest message the title shows, " …" included
 MESSAGE_S, START_MESSAGE_S = 3.0, 5.0
 NOTHING = {"SDL_VIDEODRIVER": None, "TERM": None}   # no display at all
@@ -45,6 +45,17 @@ def ink_rows(rows):
             else:
                 bands.append((y, y))
     return bands, right
+
+
+def ink_runs(inked):
+    """The (first, last) pairs of the runs of True in a list."""
+    runs = []
+    for x, ink in enumerate(inked):
+        if ink and runs and runs[-1][1] == x - 1:
+            runs[-1] = (runs[-1][0], x)
+        elif ink:
+            runs.append((x, x))
+    return runs
 
 
 def greyish(px):
@@ -110,6 +121,11 @@ def held_message(test, run, folder, frames, k=1, depth=24):
 def drop_face_and_feet(d):
     os.remove(os.path.join(d, H.PATTERNS["face"] % 3))
     os.remove(os.path.join(d, H.PATTERNS["feet"] % 5))
+
+
+def drop_every_frame(d):
+    for name in os.listdir(os.path.join(d, "seq")):
+        os.remove(os.path.join(d, "seq", name))
 
 
 LONG = "a folder whose name is long enough to wrap/" + "x" * 90 + "/body.bmp"
@@ -186,6 +202,34 @@ class FailedStart(unittest.TestCase):
         _w, _h, rows = run.screenshot()
         bands, right = ink_rows(rows)
         return (bands, right) if len(bands) >= count else None
+
+    def test_rows_beyond_the_window_end_in_an_ellipsis(self):
+        """Every frame missing: the failure's two lines and 39 `also` lines,
+        more than the tallest notice holds. The window stops at 440 pixels,
+        full of rows, and its last row is "…" alone: three dots at the margin."""
+        d = self.folder(drop_every_frame)
+        want = self.plain_run(["body.bmp"], d, self.xvfb.display)
+        self.assertEqual(want[0], 2)
+        self.assertEqual(H.own_lines(want[1]).count("\nalso "), 39)
+        with H.Tumblix(["body.bmp", "--desktop"], d, self.xvfb.display) as run:
+            run.find_window(name="^" + NOTICE + "$")
+            w, h = run.geometry()
+            self.assertEqual(w, NOTICE_W)
+            self.assertLessEqual(h, NOTICE_MAX_H)
+            bands = H.wait_until(lambda: self.text_drawn(run, 20), what="twenty rows of text")[0]
+            pitch = (bands[-1][0] - bands[0][0]) / (len(bands) - 1)
+            self.assertGreater(h + pitch, NOTICE_MAX_H, "room left for another row")
+            _w, _h, rows = run.screenshot()
+            top, bottom = bands[-1]
+            dots = ink_runs([any(rows[y][x] != PAPER for y in range(top, bottom + 1)) for x in range(w)])
+            self.assertEqual(len(dots), 3, "the last row is not three dots: %r" % dots)
+            self.assertLessEqual(abs(dots[0][0] - MARGIN), 1)
+            size = bottom - top + 1
+            for a, b in dots:
+                self.assertLessEqual(abs((b - a + 1) - size), 1, "not a dot: %r" % dots)
+            self.assertLess(size * 3, pitch, "the last row is taller than a dot")
+            run.keys("a")
+            self.assertEqual(run.wait(), want)
 
     def test_no_display(self):
         """With no display at all, the run says and ends as without --desktop."""

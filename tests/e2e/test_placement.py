@@ -213,9 +213,9 @@ class Placement(unittest.TestCase):
 
     def test_round_trip_through_an_export_a_close_and_a_new_run(self):
         """A hand-written file with shifts, taken by L, tuned further and
-        exported, is written back whole; the next run starts with it, titled
-        with its offsets from the start, exports the same bytes, and L takes
-        it again."""
+        exported, is written back whole, its comment and its lines where
+        they stood; the next run starts with it, titled with its offsets from
+        the start, exports the same bytes, and L takes it again."""
         path = placement_file(self.dir)
         shifts = {2: {"legs": (3, 0), "face": (1, -1)}, 6: {"arm-l": (-2, 5), "ms": 150}, 4: {"ms": 40}}
         with open(path, "w") as f:
@@ -228,8 +228,10 @@ class Placement(unittest.TestCase):
         self.run_.keys("Print")
         self.expect(exported_lines(offsets, shifts))
         first = H.exported(self.dir)
+        kept = ("# by hand\n%s\nframe 6  ms 150  arm-l -2 +5\nframe 4  ms 40\n"
+                "frame 2  legs +3 +0  face +1 -1\n" % H.placement_text(offsets))
         with open(path) as f:
-            self.assertEqual(f.read(), file_text(offsets, shifts))
+            self.assertEqual(f.read(), kept)
 
         self.restart(taken(offsets, shifts), offsets)
         self.assert_title(offsets)
@@ -237,7 +239,7 @@ class Placement(unittest.TestCase):
         self.expect(exported_lines(offsets, shifts))
         self.assertEqual(H.first_difference(H.exported(self.dir), first), "")
         with open(path) as f:
-            self.assertEqual(f.read(), file_text(offsets, shifts))
+            self.assertEqual(f.read(), kept)
         self.run_.keys("l")
         self.expect(taken(offsets, shifts))
 

@@ -66,6 +66,16 @@ def xpm_bytes(pixels):
     return ("/* XPM */\nstatic char *body[] = {\n" + "\n".join(lines) + "\n};\n").encode()
 
 
+def xpm_cut(rows):
+    """An XPM of 40 x 2 pixels of one colour, one character each, with the
+    rows given. SDL_image's reader takes 43 characters after each row's
+    opening quote, wherever the row ends, and looks each pixel up in a table
+    of the colours' characters alone: it crashed on rows too short for the
+    file to hold that, and on a pixel of no colour."""
+    lines = ['"40 2 1 1",', '"a c #102030",'] + ['"%s",' % row for row in rows]
+    return ("/* XPM */\nstatic char *frame[] = {\n" + "\n".join(lines) + "\n};\n").encode()
+
+
 def converted(pixels, ext, *options):
     """The picture as ImageMagick writes it in the format of ext."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -108,15 +118,16 @@ def huge_png():
             + chunk(b"IEND", b""))
 
 
-def pcx24(left, right, plane_line):
-    """A 24-bit PCX two rows tall from its left to its right edge, with lines
-    of plane_line bytes a plane. SDL_image makes a picture -3 pixels wide of
-    a right edge (0) left of the left one (4), which SDL corrupts memory
-    converting; and it reads past its line buffer for a width longer than
-    the line."""
+def pcx(left, right, plane_line, planes=3):
+    """A PCX of 8-bit planes (three: 24 bits; one: 256 colours) two rows tall
+    from its left to its right edge, with lines of plane_line bytes a plane.
+    SDL_image makes a picture -3 pixels wide of a right edge (0) left of the
+    left one (4), which SDL corrupts memory converting; and it reads past its
+    line buffer for a width longer than the line."""
     head = struct.pack("<BBBBhhhhhh48sBBhh58s", 10, 5, 1, 8, left, 0, right, 1, 72, 72,
-                       b"\0" * 48, 0, 3, plane_line, 1, b"\0" * 58)
-    return head + b"\0" * 64
+                       b"\0" * 48, 0, planes, plane_line, 1, b"\0" * 58)
+    palette = b"\x0c" + b"\0" * 768 if planes == 1 else b""
+    return head + b"\0" * 64 + palette
 
 
 def xcf_cut_short():
@@ -253,13 +264,22 @@ CASES = [
      "Couldn't load feet\nseq/foot-0.png: damaged image\n", None),
     ("GIF body with LZW code size 13", "body.gif", put("body.gif", gif(5, 240, 13)), 5,
      "Couldn't load body image body.gif: damaged image\n", None),
-    ("PCX body with a negative width", "body.pcx", put("body.pcx", pcx24(4, 0, 0)), 5,
+    ("PCX body with a negative width", "body.pcx", put("body.pcx", pcx(4, 0, 0)), 5,
      "Couldn't load body image body.pcx: damaged image\n", None),
-    ("PCX frame with a negative width", "body.bmp", put("seq/arm-l-4.png", pcx24(4, 0, 0)), 3,
+    ("PCX frame with a negative width", "body.bmp", put("seq/arm-l-4.png", pcx(4, 0, 0)), 3,
      "Couldn't load left arm\nseq/arm-l-4.png: damaged image\n", None),
     ("PCX frame 4000 pixels wide, lines of 6 bytes", "body.bmp",
-     put("seq/leg-2.png", pcx24(0, 3999, 6)), 2,
+     put("seq/leg-2.png", pcx(0, 3999, 6)), 2,
      "Couldn't load legs\nseq/leg-2.png: damaged image\n", None),
+    ("PCX frame of 256 colours 4000 pixels wide, lines of 1 byte", "body.bmp",
+     put("seq/foot-5.png", pcx(0, 3999, 1, planes=1)), 4,
+     "Couldn't load feet\nseq/foot-5.png: damaged image\n", None),
+    ("XPM frame whose rows are shorter than its width", "body.bmp",
+     put("seq/arm-r-3.png", xpm_cut(["a" * 20] * 2)), 3,
+     "Couldn't load right arm\nseq/arm-r-3.png: damaged image\n", None),
+    ("XPM frame with a pixel of no colour", "body.bmp",
+     put("seq/leg-6.png", xpm_cut(["a" * 40, "a" * 39 + "b"])), 2,
+     "Couldn't load legs\nseq/leg-6.png: damaged image\n", None),
     # GIMP's files are refused whole, their reader having no checks.
     ("XCF body cut short", "body.xcf", put("body.xcf", xcf_cut_short()), 5,
      "Couldn't load body image body.xcf: a GIMP XCF file; export it as PNG\n", None),

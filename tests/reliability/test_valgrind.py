@@ -9,11 +9,16 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as H  # noqa: E402
 from memcheck import under_memcheck  # noqa: E402
+from test_bad_input import pcx  # noqa: E402
 
 SLOW = 120.0   # seconds: everything is some forty times slower under memcheck
 
 
 class Memcheck(unittest.TestCase):
+    def setUp(self):
+        # under_memcheck points the harness at a wrapper in the test's own folder.
+        self.addCleanup(os.environ.__setitem__, "TUMBLIX_BIN", os.environ["TUMBLIX_BIN"])
+
     def test_play_tune_export_close(self):
         with H.Xvfb() as xvfb, tempfile.TemporaryDirectory() as d:
             figure = H.fixture_figure()
@@ -35,6 +40,26 @@ class Memcheck(unittest.TestCase):
             with open(log) as f:
                 report = f.read()
             self.assertEqual((status, err), (0, H.STARTED + H.saving_lines(offsets=offsets)), report)
+            self.assertIn("ERROR SUMMARY: 0 errors", report)
+
+    def test_pcx_lines_shorter_than_the_width(self):
+        """PCX frames of 8-bit planes whose lines are shorter than their width,
+        one plane and three, under --check: SDL_image read past its line
+        buffer for them; they are refused before it reads a pixel."""
+        with tempfile.TemporaryDirectory() as d:
+            H.write_figure(d, H.fixture_figure())
+            for name, data in (("seq/arm-r-1.png", pcx(0, 3999, 1, planes=1)),
+                               ("seq/foot-2.png", pcx(0, 3999, 6))):
+                with open(os.path.join(d, name), "wb") as f:
+                    f.write(data)
+            log = under_memcheck(d)
+            with H.Tumblix(["--check", "body.bmp"], d) as run:
+                status, err = run.wait(timeout=SLOW)
+            with open(log) as f:
+                report = f.read()
+            self.assertEqual((status, err.split("\n")[:3]),
+                             (3, ["Couldn't load right arm", "seq/arm-r-1.png: damaged image",
+                                  "also seq/foot-2.png: damaged image"]), report)
             self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 

@@ -117,6 +117,80 @@ TEST(placement, ReadsHandWrittenFiles)
     place({}, {});
 }
 
+// Saving into a hand-written file keeps the artist's text: comments and
+// blank lines where they stand, the placement's lines rewritten in place.
+TEST(placement, RewritesAHandWrittenFileInPlace)
+{
+    const char *hero = "# hero, by hand\n\n  body 1 2   arms 3\n# the arm swings\nframe 2 arm-r 1 1\n\n"
+                       "# the step\nframe 5\tfeet 0 1\n# end\n";
+    struct {
+        const char *name;
+        const char *text;
+        std::array<int, 5> v;
+        std::vector<moved> moves;
+        const char *want;
+    } cases[] = {
+        {"comments before, between and after, blank lines", hero, {0, 2, 3, 0, 0},
+         {{2, part_armr, 2, 1}, {5, part_feet, 0, 2}},
+         "# hero, by hand\n\nbody +0 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  arm-r +2 +1\n\n"
+         "# the step\nframe 5  feet +0 +2\n# end\n"},
+        {"a frame no longer shifted loses its line, not its comment", hero, {1, 2, 3, 0, 0},
+         {{5, part_feet, 0, 1}},
+         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\n\n"
+         "# the step\nframe 5  feet +0 +1\n# end\n"},
+        {"new frames after the last frame line, ascending", hero, {1, 2, 3, 0, 0},
+         {{7, part_legs, 1, 0}, {2, part_armr, 1, 1}, {0, part_face, 0, -1}, {5, part_feet, 0, 1}},
+         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  arm-r +1 +1\n\n"
+         "# the step\nframe 5  feet +0 +1\nframe 0  face +0 -1\nframe 7  legs +1 +0\n# end\n"},
+        {"a new frame where the only frame line went", "body 0 0\n# three\nframe 3 legs 1 1\n# end\n",
+         {}, {{4, part_legs, 1, 1}},
+         "body +0 +0  arms +0  face +0  w +0\n# three\nframe 4  legs +1 +1\n# end\n"},
+        {"no frame lines: a new one after the offsets' line", "# mine\nw 1\n# later\n", {0, 0, 0, 0, 1},
+         {{3, part_body, 0, 1}},
+         "# mine\nbody +0 +0  arms +0  face +0  w +1\nframe 3  body +0 +1\n# later\n"},
+        {"frames kept in the order written", "w 0\nframe 6 feet 0 2\nframe 1 face 3 0\n", {},
+         {{1, part_face, 3, 1}, {6, part_feet, 0, 3}},
+         "body +0 +0  arms +0  face +0  w +0\nframe 6  feet +0 +3\nframe 1  face +3 +1\n"},
+        {"a frame line of nothing goes", "body 0 0\nframe 4\n# after\n", {}, {},
+         "body +0 +0  arms +0  face +0  w +0\n# after\n"},
+        {"CRLF kept, and given to a new line", "# mine\r\n\r\nbody 1 2\r\n# x\r\n", {1, 2, 0, 0, 0},
+         {{1, part_legs, -1, 0}},
+         "# mine\r\n\r\nbody +1 +2  arms +0  face +0  w +0\r\nframe 1  legs -1 +0\r\n# x\r\n"},
+        {"comments and blank lines byte for byte", "   # indented\t\n \t \n#\n\vbody 1 2 \n\t# tab\n",
+         {1, 2, 0, 0, 0}, {},
+         "   # indented\t\n \t \n#\nbody +1 +2  arms +0  face +0  w +0\n\t# tab\n"},
+        {"no ending on the last line: kept", "# mine\nbody 1 2", {1, 2, 0, 0, 0}, {},
+         "# mine\nbody +1 +2  arms +0  face +0  w +0"},
+        {"no ending on the last line: a new line after it", "# mine\nbody 1 2", {1, 2, 0, 0, 0},
+         {{0, part_feet, 1, 1}}, "# mine\nbody +1 +2  arms +0  face +0  w +0\nframe 0  feet +1 +1\n"},
+        {"a last frame line without an ending gone, a new one", "body 0 0\nframe 3 legs 1 1", {},
+         {{5, part_legs, 2, 2}}, "body +0 +0  arms +0  face +0  w +0\nframe 5  legs +2 +2\n"},
+        {"a text that does not read: the placement's lines alone", "# mine\nbody 1 2  fcae 3\n",
+         {1, 2, 0, 0, 0}, {{0, part_feet, 1, 1}},
+         "body +1 +2  arms +0  face +0  w +0\nframe 0  feet +1 +1\n"},
+        {"no text", "", {}, {}, "body +0 +0  arms +0  face +0  w +0\n"},
+        {"durations rewritten in place, first on their lines, a line for a duration alone", hero,
+         {1, 2, 3, 0, 0}, {{2, part_armr, 1, 1}, {2, ms, 150, 0}, {5, ms, 40, 0}, {6, ms, 20, 0}},
+         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  ms 150  arm-r +1 +1\n\n"
+         "# the step\nframe 5  ms 40\nframe 6  ms 20\n# end\n"},
+        {"a duration back at 100 ms leaves its line", "body 0 0\n# slow\nframe 3 ms 400\n# end\n", {}, {},
+         "body +0 +0  arms +0  face +0  w +0\n# slow\n# end\n"},
+    };
+    for (const auto &c : cases) {
+        place(c.v, c.moves);
+        const std::string lines = placement_lines();
+        const std::string got = placement_rewritten(c.text, strlen(c.text));
+        EXPECT_EQ(got, c.want) << c.name;
+        // it reads as the placement, and rewriting it again changes nothing
+        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}});
+        std::string why;
+        EXPECT_EQ(read_text(got.c_str(), &why), "read") << c.name << ": " << why;
+        EXPECT_EQ(placement_lines(), lines) << c.name;
+        EXPECT_EQ(placement_rewritten(got.data(), got.size()), got) << c.name;
+    }
+    place({}, {});
+}
+
 TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
 {
     const char *parts = "the parts legs, arm-l, arm-r, body, face, feet";
