@@ -11,9 +11,11 @@ import unittest
 import harness as H
 
 # The server repeats a held key after 100 ms, every 10 ms: each hold below
-# sends some twenty repeats, as many as a second held at the usual 25 a second.
+# sends some twenty repeats, as many as a second held at the usual 25 a second;
+# the first key is held for two seconds, some two hundred repeats.
 REPEAT = ("-ardelay", "100", "-arinterval", "10")
 HOLD = 0.3   # seconds each key is held: what is tested, not a wait
+LONG_HOLD = 2.0
 
 # Each key held down in turn, in one run, and what must follow once it is
 # let go: the window's title and its zoom. {0} is the frame the pause holds,
@@ -21,7 +23,7 @@ HOLD = 0.3   # seconds each key is held: what is tested, not a wait
 # (a toggle, such as Space, shows a second count but not a third) or spoil a later row.
 BODY = "  body %+d %+d  arms +0  face +0  w %+d"
 HELD = (
-    ("KP_Up", "Tumblix" + BODY % (0, -1, 0), 1),             # tuning keys
+    ("KP_Up", "Tumblix" + BODY % (0, -1, 0), 1, LONG_HOLD),  # tuning keys
     ("w", "Tumblix" + BODY % (0, -1, -1), 1),
     ("shift+w", "Tumblix" + BODY % (0, -1, 0), 1),
     ("ctrl+z", "Tumblix" + BODY % (0, -1, -1), 1),           # undo, undo, redo
@@ -40,6 +42,7 @@ HELD = (
     ("ctrl+z", "Tumblix  frame {0}  [legs -1 -1]" + BODY % (0, -1, -1), 2),
     ("KP_Add", "Tumblix  frame {0}  [legs -1 -1]" + BODY % (0, -1, -1), 3),
     ("space", "Tumblix  [legs]" + BODY % (0, -1, -1), 3),    # playing again
+    ("g", "Tumblix  [legs]  ground checks" + BODY % (0, -1, -1), 3),
 )
 
 
@@ -57,9 +60,9 @@ class Held(unittest.TestCase):
         self.load = busy()
         self.addCleanup(lambda: (self.load.kill(), self.load.wait()))
 
-    def hold(self, key):
+    def hold(self, key, seconds=HOLD):
         self.run_.xdotool("keydown", key)
-        time.sleep(HOLD)
+        time.sleep(seconds)
         self.run_.xdotool("keyup", key)
 
     def expect(self, key, title, zoom):
@@ -85,8 +88,8 @@ class Held(unittest.TestCase):
                       % (key, self.run_.title()[0], self.run_.geometry(), want))
 
     def test_each_key_held_counts_once(self):
-        for key, title, zoom in HELD:
-            self.hold(key)
+        for key, title, zoom, *seconds in HELD:
+            self.hold(key, *seconds)
             self.expect(key, title, zoom)
         # One key more, pressed once: any count of the last key held still to
         # come would come before it.
