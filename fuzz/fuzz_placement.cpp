@@ -25,6 +25,8 @@ void place_something()
     for (int f = 0; f < nframes; f++)
         for (int k = 0; k < nparts; k++)
             shifts[size_t(f)][size_t(k)] = {f == k ? f + 1 : 0, f == k + 1 ? -k - 1 : 0};
+    for (int f = 0; f < nframes; f++)
+        durations[size_t(f)] = f % 3 ? 100 : 20 + 30 * f;
 }
 
 void fail(const char *what, const std::string &text, const char *why)

@@ -1,21 +1,35 @@
-// Frame clock: a frame is due each time more than one period has passed since the mark.
+// Frame clock: each frame stays on show for its own duration; the next is due
+// once more than that has passed since the mark.
 #include "config.h"
 
 bool ticking;
 Uint32 ticks;
+std::array<int, nframes> durations = {frame_period, frame_period, frame_period, frame_period,
+                                      frame_period, frame_period, frame_period, frame_period};
 
-// The mark moves by exactly one period per frame, so frames missed during a
-// stall are drawn back to back; unsigned arithmetic crosses the 2^32 ms wrap.
-frame_step tick_frame(Uint32 now)
+static int timed;  // the frame whose duration runs from the mark
+
+static Uint32 duration(int frame)
 {
+    return Uint32(durations[size_t(frame & 7)]);
+}
+
+// The mark moves by exactly the duration of the frame that was on show, so
+// frames missed during a stall are drawn back to back; unsigned arithmetic
+// crosses the 2^32 ms wrap. A draw puts the next frame on show: its
+// duration runs from the new mark.
+frame_step tick_frame(Uint32 now, int frame)
+{
+    timed = frame & 7;
     if (!ticking) {
         ticking = true;
         ticks = now;
         return frame_start;
     }
-    if (Uint32(now - ticks) <= frame_period)
+    if (Uint32(now - ticks) <= duration(frame))
         return frame_wait;
-    ticks += frame_period;
+    ticks += duration(frame);
+    timed = (frame + 1) & 7;
     return frame_draw;
 }
 
@@ -33,11 +47,30 @@ Uint32 time_left(Uint32 now, Uint32 since, Uint32 period)
     return passed >= period ? 0 : period - passed;
 }
 
-// A frame is due once more than a period has passed since the mark; before
-// the first, at once.
+// A frame is due once more than its duration has passed since the mark;
+// before the first, at once.
 Uint32 clock_wait(Uint32 now)
 {
     if (!ticking)
         return 0;
-    return time_left(now, ticks, frame_period + 1);
+    return time_left(now, ticks, duration(timed) + 1);
+}
+
+static bool within(int ms)
+{
+    return ms >= duration_min && ms <= duration_max;
+}
+
+// A change of every frame is refused whole if any frame would leave the
+// range, so the frames keep their proportions.
+bool retime(int frame, int step)
+{
+    const int first = frame < 0 ? 0 : frame & 7;
+    const int last = frame < 0 ? nframes - 1 : first;
+    for (int i = first; i <= last; i++)
+        if (!within(durations[size_t(i)] + step))
+            return false;
+    for (int i = first; i <= last; i++)
+        durations[size_t(i)] += step;
+    return true;
 }

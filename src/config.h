@@ -18,7 +18,8 @@ constexpr const char *window_corner = "0,0";
 constexpr std::array<const char *, 2> unseen_drivers = {"offscreen", "dummy"};
 constexpr Uint32 zoom_quiet = 60;  // ms without a key press before the window is resized
 
-constexpr Uint32 frame_period = 100;  // ms between frames
+constexpr Uint32 frame_period = 100;  // ms between frames: each frame's duration at start
+constexpr int duration_min = 20, duration_max = 2000;  // ms a frame's duration may be
 // Where there is no X connection to wait on (another video driver), the loop
 // looks for events this often.
 constexpr Uint32 poll_delay = 10;  // ms
@@ -119,6 +120,18 @@ constexpr SDLKey part_key = SDLK_TAB;       // the next part; with Shift the one
 constexpr SDLKey undo_key = SDLK_z;         // with Ctrl: undo; with Ctrl+Shift: redo
 constexpr SDLKey redo_key = SDLK_y;         // with Ctrl: redo
 constexpr SDLKey ground_key = SDLK_g;       // the window's next ground
+
+// While paused, ] and [ make the frame on show 10 ms longer or shorter; with
+// Shift, every frame, playing or paused. SDL names the key, not what the
+// layout prints on it with Shift.
+struct timekey {
+    SDLKey sym;
+    int step;  // ms
+};
+constexpr std::array<timekey, 2> timekeys = {{
+    {SDLK_RIGHTBRACKET, +10},
+    {SDLK_LEFTBRACKET, -10},
+}};
 
 // With Ctrl, these move the chosen part one pixel: in the frame on show
 // while paused, or with Shift too in every frame. Without Ctrl they keep

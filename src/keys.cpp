@@ -1,6 +1,6 @@
 // Keys: a tuning key moves one part of the figure by one pixel, Tab chooses
 // a part and Ctrl with an arrow moves it, Ctrl+Z undoes, + and - zoom the
-// view, Print Screen or Ctrl+S exports, Space pauses.
+// view, ] and [ time the frames, Print Screen or Ctrl+S exports, Space pauses.
 #include <algorithm>
 #include <cstdlib>
 
@@ -72,6 +72,26 @@ static void change_placement(const SDL_keysym &key, Uint32 now)
     picture_changed();
 }
 
+int duration_step(SDLKey sym)
+{
+    for (const timekey &k : timekeys)
+        if (k.sym == sym)
+            return k.step;
+    return 0;
+}
+
+// Paused, the frame on show; with Shift, every frame, playing or paused. The
+// picture stays as it is: only the title shows a duration.
+static void time_frames(int step, SDLMod mod, Uint32 now)
+{
+    begin_change();
+    if (mod & KMOD_SHIFT)
+        retime(-1, step);
+    else if (paused() && frame_on_show() >= 0)
+        retime(frame_on_show(), step);
+    end_change(now);
+}
+
 int zoom_step(SDLKey sym)
 {
     for (const zoomkey &k : zoomkeys)
@@ -118,6 +138,8 @@ void press_key(const SDL_keysym &key)
         cycle_ground();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
+    else if (const int ms = duration_step(key.sym))
+        time_frames(ms, key.mod, now);
     else if (!play_key(key.sym, now))
         change_placement(key, now);
     show_title();  // the title follows at the press

@@ -1,6 +1,7 @@
 // Placement: the five tuning offsets and each part's shift in each frame; the
 // placement file that keeps them, written with each export and as you go,
 // read at start and by the placement key.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,8 @@
 struct placement {
     std::array<int, noffsets> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
     std::array<std::array<shift, nparts>, nframes> s;
+    std::array<int, nframes> ms = {frame_period, frame_period, frame_period, frame_period,
+                                   frame_period, frame_period, frame_period, frame_period};
 };
 
 static placement saved{};     // what the file holds, as far as this run knows
@@ -41,6 +44,7 @@ static placement current()
     placement p;
     current_offsets(p.v.data());
     p.s = shifts;
+    p.ms = durations;
     return p;
 }
 
@@ -49,17 +53,22 @@ static void apply(const placement &p)
     for (size_t k = 0; k < noffsets; k++)
         *tuneoffsets[k] = p.v[k];
     shifts = p.s;
+    durations = p.ms;
 }
 
 static bool same(const placement &a, const placement &b)
 {
-    static_assert(sizeof(placement) == sizeof(int) * (noffsets + nframes * nparts * 2), "no padding");
+    static_assert(sizeof(placement) == sizeof(int) * (noffsets + nframes * nparts * 2 + nframes),
+                  "no padding");
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
-static bool shifted(const std::array<shift, nparts> &frame)
+// Whether frame f has a line of its own: a shift, or a duration not the usual.
+static bool shifted(const placement &p, int f)
 {
-    for (const shift &s : frame)
+    if (p.ms[size_t(f)] != int(frame_period))
+        return true;
+    for (const shift &s : p.s[size_t(f)])
         if (s.dx != 0 || s.dy != 0)
             return true;
     return false;
@@ -73,11 +82,14 @@ static std::string offsets_line(const placement &p)
     return buf;
 }
 
-// Frame f's line, "frame 3  arm-r -1 +2  face +0 -1", its parts in drawing
-// order; "" when the frame needs none.
+// Frame f's line, "frame 3  ms 150  arm-r -1 +2  face +0 -1": its duration
+// when not the usual, then its parts in drawing order; "" when the frame
+// needs none.
 static std::string frame_line(const placement &p, int f)
 {
     std::string fields;
+    if (p.ms[size_t(f)] != int(frame_period))
+        fields += "  ms " + std::to_string(p.ms[size_t(f)]);
     for (int k = 0; k < nparts; k++) {
         const shift &s = p.s[size_t(f)][size_t(k)];
         if (s.dx == 0 && s.dy == 0)
@@ -158,7 +170,7 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
 }
 
 // The words of the Placement lines: the first line, and "  frames 3 5"
-// naming the frames with a shift.
+// naming the frames with a shift or a duration of their own.
 static std::string summary(const placement &p)
 {
     char buf[96];
@@ -166,7 +178,7 @@ static std::string summary(const placement &p)
     std::string text = buf;
     const char *head = "  frames";
     for (int f = 0; f < nframes; f++)
-        if (shifted(p.s[size_t(f)])) {
+        if (shifted(p, f)) {
             text += head;
             text += " " + std::to_string(f);
             head = "";
@@ -337,7 +349,25 @@ static int parse_offsets(const std::vector<token> &words, placement &p, const fa
     return 0;
 }
 
-// "frame N  PART DX DY ...": the shifts of frame N, each part at most once.
+// "ms MS" at words[k]: frame's duration, duration_min to duration_max.
+static int parse_ms(const std::vector<token> &words, size_t k, int *ms, const fault &f)
+{
+    if (k + 1 >= words.size() || !numeric(words[k + 1]))
+        return refuse(f, "expected a number after \"ms\"");
+    const token t = words[k + 1];
+    long n = 0;
+    for (size_t i = t.s[0] == '+' || t.s[0] == '-' ? 1 : 0; i < t.len; i++)
+        if (n <= duration_max)  // stops growing once beyond, so it cannot overflow
+            n = n * 10 + (t.s[i] - '0');
+    if (t.s[0] == '-' || n < duration_min || n > duration_max)
+        return refuse(f, "ms %.*s%s is out of %d to %d", int(std::min(t.len, size_t(12))), t.s,
+                      t.len > 12 ? "..." : "", duration_min, duration_max);
+    *ms = int(n);
+    return 0;
+}
+
+// "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N,
+// fields in any order, each at most once.
 static int parse_frame(const std::vector<token> &words, placement &p, bool *done,
                        const fault &f)
 {
@@ -348,9 +378,19 @@ static int parse_frame(const std::vector<token> &words, placement &p, bool *done
     if (done[frame])
         return refuse(f, "a second line for frame %d", frame);
     done[frame] = true;
-    bool seen[nparts] = {};
+    bool seen[nparts] = {}, timed = false;
     const char *last = "frame";
     for (size_t k = 2; k < words.size();) {
+        if (is(words[k], "ms")) {
+            if (timed)
+                return refuse(f, "\"ms\" twice in one line");
+            timed = true;
+            last = "ms";
+            if (parse_ms(words, k, &p.ms[size_t(frame)], f) != 0)
+                return -1;
+            k += 2;
+            continue;
+        }
         size_t part = 0;
         while (part < nparts && !is(words[k], part_names[part]))
             part++;

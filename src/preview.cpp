@@ -10,7 +10,13 @@
 #include "config.h"
 
 constexpr int gif_colours = 255;  // a palette's 256 entries less the transparent one
-constexpr int gif_delay = int(frame_period / 10);  // in hundredths of a second
+
+// A frame's duration in the hundredths of a second a GIF counts, to the
+// nearest, half up: 150 ms is 15, 25 ms is 3.
+static int gif_delay(int frame)
+{
+    return (durations[size_t(frame)] + 5) / 10;
+}
 
 static int append(GifFileType *gif, const GifByteType *data, int len)
 {
@@ -117,7 +123,7 @@ static bool approximate_frame(const Uint8 *frame, indexed &out)
 
 // One frame: its control block (delay, disposal, transparent index 0), its
 // local palette, padded to a power of two, and its indices row by row.
-static bool put_frame(GifFileType *gif, const indexed &frame)
+static bool put_frame(GifFileType *gif, const indexed &frame, int delay)
 {
     int size = 2;
     while (size < int(frame.palette.size()))
@@ -126,7 +132,7 @@ static bool put_frame(GifFileType *gif, const indexed &frame)
     if (!map)
         return false;
     std::copy(frame.palette.begin(), frame.palette.end(), map->Colors);
-    GraphicsControlBlock gcb = {DISPOSE_BACKGROUND, false, gif_delay, 0};
+    GraphicsControlBlock gcb = {DISPOSE_BACKGROUND, false, delay, 0};
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK
@@ -197,7 +203,7 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
     EGifSetGifVersion(out, true);
     bool ok = EGifPutScreenDesc(out, win_w, win_h, 8, 0, nullptr) == GIF_OK && put_loop(out);
     for (int i = 0; ok && i < nframes; i++)
-        ok = put_frame(out, indexed_frames[i]);
+        ok = put_frame(out, indexed_frames[i], gif_delay(i));
     if (!ok)
         error = out->Error;
     int closing = 0;

@@ -48,7 +48,7 @@ void sheet_data(std::string &json, const sheet_layout &layout)
                  "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
                  "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
                  i, i * c.w, c.w, c.h, layout.trimmed ? "true" : "false", c.x, c.y, c.w, c.h, win_w,
-                 win_h, unsigned(frame_period), i + 1 < nframes ? "," : "");
+                 win_h, unsigned(durations[size_t(i)]), i + 1 < nframes ? "," : "");
         json += buf;
     }
     snprintf(buf, sizeof buf,

@@ -1,5 +1,6 @@
-// Title: the window title, which names the frame held, the part chosen, the
-// onion skin, the ground, the placement and, with --desktop, a passing message.
+// Title: the window title, which names the frame held and its duration, the
+// part chosen, the onion skin, the ground, the placement and, with --desktop,
+// a passing message.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,17 +26,22 @@ static std::string part_text()
     return text;
 }
 
-// "Tumblix", then the frame held while paused, the part chosen, the onion
-// skin, the placement when it is not all zero, and the message on show:
-// "Tumblix  frame 3  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
+// "Tumblix", then the frame held while paused with its duration when it is
+// not the usual, the part chosen, the onion skin, the placement when it is
+// not all zero, and the message on show:
+// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
 void show_title()
 {
     int now[noffsets];
     current_offsets(now);
     static const int zero[noffsets] = {};
     std::string title = win_title;
-    if (paused() && frame_on_show() >= 0)
-        title += "  frame " + std::to_string(frame_on_show());
+    const int frame = frame_on_show();
+    if (paused() && frame >= 0) {
+        title += "  frame " + std::to_string(frame);
+        if (durations[size_t(frame)] != int(frame_period))
+            title += "  " + std::to_string(durations[size_t(frame)]) + " ms";
+    }
     title += part_text();
     if (onion_on())
         title += "  onion";

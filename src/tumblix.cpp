@@ -62,7 +62,7 @@ static void hold_frame(int &seq)
 
 static void play_frame(int &seq, Uint32 now)
 {
-    switch (tick_frame(now)) {
+    switch (tick_frame(now, seq)) {
     case frame_start:
     case frame_wait:
         break;

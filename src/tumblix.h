@@ -90,14 +90,18 @@ void compose_rgba(Uint8 *rgba, int frame);  // win_w x win_h RGBA bytes, from (0
 // composition laid over the ground
 void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
 
-// clock.cpp: the frame clock
+// clock.cpp: the frame clock and each frame's duration
 enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
-frame_step tick_frame(Uint32 now);
-void restart_clock(Uint32 now);  // the next frame one period from now
+extern std::array<int, 8> durations;  // ms each frame stays on show; frame_period at start
+frame_step tick_frame(Uint32 now, int frame);  // frame: the one on show; a draw shows frame + 1
+void restart_clock(Uint32 now);  // the frame on show stays its duration from now
 Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
 Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since
+// Makes one frame (0-7) or, with frame -1, every frame step ms longer; false,
+// and nothing changed, when a duration would leave duration_min..duration_max.
+bool retime(int frame, int step);
 
 // keys.cpp: what each key press does
 void press_key(const SDL_keysym &key);   // export, reload, placement, play, zoom or tune
@@ -107,6 +111,7 @@ const movekey *move_key(SDLKey sym, SDLMod mod);  // Ctrl with an arrow or keypa
 int history_key(SDLKey sym, SDLMod mod);  // Ctrl+Z -1 (undo), Ctrl+Shift+Z or Ctrl+Y +1, else 0
 void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
+int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
 bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
 void keys_before_resize();
@@ -287,8 +292,8 @@ int chosen_part();           // the part chosen, or -1 for none
 // in every frame; false, and nothing moved, when no part or past placement_limit.
 bool move_part(int part, int frame, int dx, int dy);
 
-// undo.cpp: the history of changes of the placement (the five offsets and
-// the shifts), each kept as the values that changed
+// undo.cpp: the history of changes of the placement (the five offsets, the
+// shifts and the durations), each kept as the values that changed
 void begin_change();           // before something that may change the placement
 bool end_change(Uint32 now);   // after it: a step of the history if anything changed
 bool undo_change(Uint32 now);  // false when there is nothing to undo

@@ -8,18 +8,19 @@
 #include "config.h"
 
 // The placement as numbered slots: the five offsets, then dx and dy of each
-// part in each frame.
-constexpr size_t nslots = noffsets + nframes * nparts * 2;
+// part in each frame, then each frame's duration.
+constexpr size_t nshown = noffsets + nframes * nparts * 2;  // the slots the picture shows
+constexpr size_t nslots = nshown + nframes;
 
-// Four bytes a value: offsets and shifts stay within placement_limit, so a
-// change fits 24 bits.
+// Four bytes a value: offsets and shifts stay within placement_limit, and
+// durations within duration_max, so a change fits 24 bits.
 struct delta {
     unsigned slot : 7;
     unsigned first : 1;  // the first value of its step
     int change : 24;
 };
 static_assert(nslots <= 128, "a slot must fit 7 bits");
-static_assert(2 * placement_limit < (1 << 23), "a change must fit 24 bits");
+static_assert(2 * placement_limit < (1 << 23) && duration_max < (1 << 23), "a change must fit 24 bits");
 static_assert(sizeof(delta) == 4, "a value of a step takes four bytes");
 
 static std::deque<delta> done;     // steps oldest first, each its values in order
@@ -31,6 +32,8 @@ static int &slot(size_t k)
 {
     if (k < noffsets)
         return *tuneoffsets[k];
+    if (k >= nshown)
+        return durations[k - nshown];
     k -= noffsets;
     shift &s = shifts[k / (nparts * 2)][(k / 2) % nparts];
     return k % 2 ? s.dy : s.dx;
@@ -50,16 +53,18 @@ static void drop_oldest()
     steps--;
 }
 
-// The placement changed as the history has it: shown, and saved in time.
-static void changed(Uint32 now)
+// The placement changed as the history has it: saved in time, and shown
+// unless only durations changed (the frame on show looks the same).
+static void changed(Uint32 now, bool shown)
 {
-    picture_changed();
+    if (shown)
+        picture_changed();
     placement_changed(now);
 }
 
 bool end_change(Uint32 now)
 {
-    bool first = true;
+    bool first = true, shown = false;
     for (size_t k = 0; k < nslots; k++) {
         const int v = slot(k);
         if (v == before[k])
@@ -68,12 +73,13 @@ bool end_change(Uint32 now)
             std::vector<delta>().swap(undone);  // a new change: what was undone is gone
         done.push_back({unsigned(k), first, v - before[k]});
         first = false;
+        shown = shown || k < nshown;
     }
     if (first)
         return false;
     if (++steps > undo_limit)
         drop_oldest();
-    changed(now);
+    changed(now, shown);
     return true;
 }
 
@@ -82,14 +88,16 @@ bool undo_change(Uint32 now)
     if (done.empty())
         return false;
     delta d;
+    bool shown = false;
     do {
         d = done.back();
         done.pop_back();
         slot(d.slot) -= d.change;
         undone.push_back(d);
+        shown = shown || d.slot < nshown;
     } while (!d.first);
     steps--;
-    changed(now);
+    changed(now, shown);
     return true;
 }
 
@@ -97,14 +105,16 @@ bool redo_change(Uint32 now)
 {
     if (undone.empty())
         return false;
+    bool shown = false;
     do {
         const delta d = undone.back();
         undone.pop_back();
         slot(d.slot) += d.change;
         done.push_back(d);
+        shown = shown || d.slot < nshown;
     } while (!undone.empty() && !undone.back().first);
     steps++;
-    changed(now);
+    changed(now, shown);
     return true;
 }
 

@@ -890,17 +890,17 @@ def folder_tag(directory):
     return os.path.basename(os.path.realpath(directory)) or "figure"
 
 
-def sheet_data(version_, tag, image=SHEET, cut=None):
+def sheet_data(version_, tag, image=SHEET, cut=None, durations=(100,) * 8):
     """What out-sheet.json must hold, as json.load gives it: the tag named
-    tag, the sheet named image; with cut, (x, y, w, h) of the rectangle
-    --trim cut from each frame."""
+    tag, the sheet named image, frames of those durations (ms); with cut,
+    (x, y, w, h) of the rectangle --trim cut from each frame."""
     x, y, w, h = cut or (0, 0, WIN, WIN)
     frame = dict(x=x, y=y, w=w, h=h)
     return {
         "frames": [{"filename": str(i), "frame": dict(frame, x=w * i, y=0),
                     "rotated": False, "trimmed": cut is not None,
                     "spriteSourceSize": dict(frame), "sourceSize": dict(w=WIN, h=WIN),
-                    "duration": 100} for i in range(8)],
+                    "duration": durations[i]} for i in range(8)],
         "meta": {"app": "tumblix", "version": version_, "image": image,
                  "format": "RGBA8888", "size": dict(w=8 * w, h=h), "scale": "1",
                  "frameTags": [{"name": tag, "from": 0, "to": 7, "direction": "forward"}]},
@@ -911,12 +911,20 @@ def _keyed(px):
     return (0, 0, 0, 0) if px == MAGENTA else px + (255,)
 
 
-def handover_faults(directory, frames, names=HANDOVER, approximated=()):
+def gif_delays(path, timeout=DEFAULT_TIMEOUT):
+    """Each frame's delay in hundredths of a second, as Debian's ImageMagick reads it."""
+    out = subprocess.run([tool("identify"), "-format", "%T ", path], capture_output=True,
+                         text=True, timeout=timeout, check=True).stdout
+    return [int(t) for t in out.split()]
+
+
+def handover_faults(directory, frames, names=HANDOVER, approximated=(), durations=(100,) * 8):
     """What is wrong with the sheet, its data file and the preview (those of
     them in names) in directory, read back by decoders nobody here wrote
     (ImageMagick, Python's json), against frames, the eight pictures in
-    frame order as rows of (r, g, b); [] if nothing. The preview's frames
-    numbered in approximated are not compared."""
+    frame order as rows of (r, g, b), of those durations (ms); [] if
+    nothing. The preview's frames numbered in approximated are not
+    compared."""
     faults = []
     path = lambda name: os.path.join(directory, name)
     if SHEET in names:
@@ -934,14 +942,18 @@ def handover_faults(directory, frames, names=HANDOVER, approximated=()):
     if SHEET_DATA in names:
         with open(path(SHEET_DATA), encoding="utf-8") as f:
             got = json.load(f)
-        want = sheet_data(version(), folder_tag(directory))
+        want = sheet_data(version(), folder_tag(directory), durations=durations)
         if got != want:
             faults.append("%s holds %r" % (SHEET_DATA, got))
     if PREVIEW in names:
         size = gif_blocks(path(PREVIEW))
-        want = (WIN, WIN, 0, [(10, 2, 0, 0, 0, WIN, WIN)] * 8)
+        delays = [(ms + 5) // 10 for ms in durations]   # to the nearest hundredth, half up
+        want = (WIN, WIN, 0, [(d, 2, 0, 0, 0, WIN, WIN) for d in delays])
         if size != want:
             faults.append("%s: size, loops, frames %s, want %s" % (PREVIEW, size, want))
+        if gif_delays(path(PREVIEW)) != delays:
+            faults.append("%s: ImageMagick reads the delays %s, want %s" % (
+                PREVIEW, gif_delays(path(PREVIEW)), delays))
         got = magick_rgba(path(PREVIEW))
         for i, frame in enumerate(frames):
             if i in approximated:

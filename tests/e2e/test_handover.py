@@ -113,6 +113,26 @@ class Handover(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["body.bmp", "seq"] + EXPORTED))
 
+    def test_each_frame_its_own_duration(self):
+        """Durations from the placement file: the data file gives each
+        frame its own, the preview each its delay to the nearest hundredth
+        of a second, half up; the frames and the sheet are as ever."""
+        self.start()
+        durations = (150, 40, 25, 20, 2000, 100, 994, 995)
+        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
+            f.write("body 0 0\n" + "".join("frame %d  ms %d\n" % (i, ms)
+                                          for i, ms in enumerate(durations)))
+        self.run_.keys("l")
+        self.expected_err += "Placement from out-placement.txt: %s  frames 0 1 2 3 4 6 7\n" % (
+            H.placement_text())
+        self.run_.wait_stderr(self.expected_err)
+        self.run_.keys("Print")
+        self.expected_err += H.saving_lines().replace(
+            "Placement: %s\n" % H.placement_text(), "Placement: %s  frames 0 1 2 3 4 6 7\n" % H.placement_text())
+        self.assertEqual(self.run_.wait_stderr(self.expected_err), self.expected_err)
+        self.assertEqual(H.handover_faults(self.dir, self.frames(), durations=durations), [])
+        self.assertEqual(H.gif_delays(os.path.join(self.dir, H.PREVIEW)), [15, 4, 3, 2, 200, 10, 99, 100])
+
     def test_palettes_of_every_size(self):
         """A GIF palette holds a power of two of entries, one of them the
         transparent one: frames of counts either side of each size. Up to

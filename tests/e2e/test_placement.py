@@ -19,22 +19,25 @@ def placement_file(directory):
 
 def file_text(offsets=None, shifts=None):
     """What out-placement.txt holds for offsets and shifts ({frame: {part:
-    (dx, dy)}}): the offsets' line, then a line for each frame with a shift
-    that is not zero, frames ascending, parts in drawing order."""
+    (dx, dy), "ms": duration}}): the offsets' line, then a line for each
+    frame with a shift that is not zero or a duration not 100 ms, frames
+    ascending, its duration first, then its parts in drawing order."""
     text = H.placement_text(offsets) + "\n"
     for frame in sorted(shifts or {}):
+        ms = shifts[frame].get("ms", 100)
         moved = [(part, shifts[frame][part]) for part in PART_NAMES
                  if shifts[frame].get(part, (0, 0)) != (0, 0)]
-        if moved:
-            text += "frame %d" % frame + "".join("  %s %+d %+d" % (part, dx, dy)
-                                                 for part, (dx, dy) in moved) + "\n"
+        if moved or ms != 100:
+            text += "frame %d" % frame + ("  ms %d" % ms if ms != 100 else "") + "".join(
+                "  %s %+d %+d" % (part, dx, dy) for part, (dx, dy) in moved) + "\n"
     return text
 
 
 def summary(offsets=None, shifts=None):
     """The placement as the Placement lines give it: the offsets, then the
-    frames that have a shift."""
-    frames = [f for f in sorted(shifts or {}) if any(v != (0, 0) for v in shifts[f].values())]
+    frames that have a shift or a duration of their own."""
+    frames = [f for f in sorted(shifts or {})
+              if any(v not in ((0, 0), 100) for v in shifts[f].values())]
     return H.placement_text(offsets) + ("  frames " + " ".join(map(str, frames)) if frames else "")
 
 
@@ -96,6 +99,12 @@ BAD_FILES = (
      "line 2: a value beyond 1000000 either way"),
     ("something else after the first line", b"body 1 2\nframes 3\n",
      'line 2: expected "frame" or a comment'),
+    # the durations
+    ("a duration too short", b"body 1 2\nframe 3  ms 5\n", "line 2: ms 5 is out of 20 to 2000"),
+    ("a duration too long", b"body 1 2\nframe 3  legs 1 1  ms 2001\n", "line 2: ms 2001 is out of 20 to 2000"),
+    ("a duration without its number", b"body 1 2\nframe 3  ms  legs 1 1\n", 'line 2: expected a number after "ms"'),
+    ("a duration with a unit", b"body 1 2\nframe 3  ms 150ms\n", 'line 2: expected a number after "ms"'),
+    ("a duration twice", b"body 1 2\nframe 3  ms 150  ms 150\n", 'line 2: "ms" twice in one line'),
 )
 
 # (what is written, the placement it gives, its shifts) for files L accepts.
@@ -105,6 +114,10 @@ GOOD_FILES = (
     (b"body 2 -1\n", dict(bgoffx=2, bgoffy=-1), {}),
     (b"w -1\nframe 5  feet 0 3\n# later\nframe 3  face 0 -1  arm-r -1 +2\n", dict(armw=-1),
      {3: {"arm-r": (-1, 2), "face": (0, -1)}, 5: {"feet": (0, 3)}}),
+    (b"w 1\nframe 3  arm-r -1 2  ms 150\nframe 6 ms 40\nframe 0 ms 100\n", dict(armw=1),
+     {3: {"arm-r": (-1, 2), "ms": 150}, 6: {"ms": 40}}),
+    (b"w 1\nframe 0  ms 20  feet 0 1\nframe 7  ms 2000\n", dict(armw=1),
+     {0: {"feet": (0, 1), "ms": 20}, 7: {"ms": 2000}}),
     (b"# my placement\n\n\tbody 2 1 arms 0 face 7 w 3", dict(bgoffx=2, bgoffy=1, faceoffy=7, armw=3), {}),
     (b"body   -0 +0\tarms 1000000 face -1000000  w 0\r\n# done\r\n",
      dict(armoffy=1000000, faceoffy=-1000000), {}),
@@ -204,9 +217,10 @@ class Placement(unittest.TestCase):
         they stood; the next run starts with it, titled with its offsets from
         the start, exports the same bytes, and L takes it again."""
         path = placement_file(self.dir)
-        shifts = {2: {"legs": (3, 0), "face": (1, -1)}, 6: {"arm-l": (-2, 5)}}
+        shifts = {2: {"legs": (3, 0), "face": (1, -1)}, 6: {"arm-l": (-2, 5), "ms": 150}, 4: {"ms": 40}}
         with open(path, "w") as f:
-            f.write("# by hand\narms 2\nframe 6  arm-l -2 5\nframe 2  face 1 -1  legs +3 0\n")
+            f.write("# by hand\narms 2\nframe 6  arm-l -2 5  ms 150\nframe 4 ms 40\n"
+                    "frame 2  face 1 -1  legs +3 0\n")
         self.run_.keys("l")
         self.expect(taken(dict(armoffy=2), shifts))
         offsets = dict(bgoffx=-3, bgoffy=2, armoffy=3, faceoffy=-2, armw=-1)
@@ -214,8 +228,8 @@ class Placement(unittest.TestCase):
         self.run_.keys("Print")
         self.expect(exported_lines(offsets, shifts))
         first = H.exported(self.dir)
-        kept = "# by hand\n%s\nframe 6  arm-l -2 +5\nframe 2  legs +3 +0  face +1 -1\n" % (
-            H.placement_text(offsets))
+        kept = ("# by hand\n%s\nframe 6  ms 150  arm-l -2 +5\nframe 4  ms 40\n"
+                "frame 2  legs +3 +0  face +1 -1\n" % H.placement_text(offsets))
         with open(path) as f:
             self.assertEqual(f.read(), kept)
 

@@ -66,6 +66,8 @@ class Play(unittest.TestCase):
 
     def flip_times(self):
         """When each frame so far was flipped, in s of the wall clock (time.time)."""
+        if not os.path.exists(self.flips):
+            return []   # none yet
         with open(self.flips) as f:
             return [int(line) / 1e6 for line in f.read().split()]
 
@@ -74,6 +76,15 @@ class Play(unittest.TestCase):
         self.run_.keys("space")
         title = H.wait_until(
             lambda: re.fullmatch(r"Tumblix  frame ([0-7])" + re.escape(suffix), self.run_.title()[0]),
+            what="a paused title")
+        self.run_._last_key = ""
+        return int(title.group(1))
+
+    def pause_timed(self):
+        """Space; the frame index held, its duration in the title or not."""
+        self.run_.keys("space")
+        title = H.wait_until(
+            lambda: re.fullmatch(r"Tumblix  frame ([0-7])(?:  \d+ ms)?", self.run_.title()[0]),
             what="a paused title")
         self.run_._last_key = ""
         return int(title.group(1))
@@ -132,6 +143,76 @@ class Play(unittest.TestCase):
         self.assertGreater(after[0] - sent, 0.09, "the first frame came too soon")
         self.assertGreater(min(gaps), 0.05, "frames back to back: %s" % gaps)
         self.assertTrue(0.09 <= statistics.median(gaps) <= 0.15, gaps)
+
+    def titled(self, frame, ms=100):
+        """The title paused on frame, with its duration when it is not 100 ms."""
+        return "Tumblix  frame %d" % frame + ("  %d ms" % ms if ms != 100 else "")
+
+    def test_brackets_time_the_frame_on_show_and_undo_takes_it_back(self):
+        i = self.pause()
+        self.wait_window(self.frames[i])
+        j, k = (i + 1) % 8, (i + 2) % 8
+        flipped = len(self.flip_times())
+        steps = (   # (keys, the frame then on show, its duration in the title)
+            ("bracketright", i, 110), ("bracketright", i, 120), ("bracketleft", i, 110),
+            ("shift+bracketright", i, 120),     # every frame
+            ("period", j, 110),
+            ("ctrl+z", j, 100),                 # Shift+] undone, in every frame
+            ("comma", i, 110),
+            ("ctrl+y", i, 120),
+            ("ctrl+z", i, 110), ("ctrl+z", i, 120), ("ctrl+z", i, 110), ("ctrl+z", i, 100),
+            ("period", j, 100),
+            *(("bracketleft", j, ms) for ms in range(90, 10, -10)),
+            ("bracketleft shift+bracketleft bracketright", j, 30),  # nothing below 20 ms
+            ("ctrl+z", j, 20), ("ctrl+z", j, 30),   # the presses that did nothing are no steps
+            ("ctrl+y", j, 20),
+            ("period", k, 100),                     # Shift+[ at 20 ms changed no frame
+        )
+        for keys, frame, ms in steps:
+            with self.subTest(keys=keys, frame=frame):
+                self.run_.keys(*keys.split())
+                self.run_.wait_title(self.titled(frame, ms))
+                # (any other key, Shift or Ctrl alone too, redraws a paused frame)
+                if all(key.startswith("bracket") for key in keys.split()):
+                    self.assertEqual(len(self.flip_times()), flipped, "a redraw for a duration")
+                flipped = len(self.flip_times())
+        # Playing: ] and [ do nothing, Shift+] and Shift+[ change every frame.
+        self.run_.keys("space")
+        self.run_.wait_title("Tumblix")
+        self.run_.keys("bracketright", "shift+bracketright", "bracketleft", "shift+bracketright")
+        want = [120] * 8
+        want[j] = 40
+        saved = H.placement_text() + "\n" + "".join("frame %d  ms %d\n" % (f, ms)
+                                                    for f, ms in enumerate(want))
+        path = os.path.join(self.dir, "out-placement.txt")
+        H.wait_until(lambda: os.path.exists(path) and open(path).read() == saved,
+                     what="the durations saved as you go")
+        n = self.pause_timed()
+        self.assertEqual(self.run_.title()[0], self.titled(n, want[n]))
+        self.assertEqual(self.run_.stderr, H.STARTED)
+
+    def test_each_frame_stays_on_show_for_its_own_duration(self):
+        """Frame 2 400 ms, frame 5 40 ms, the others 100: measured from the
+        flips, allowing for a loaded machine (bench/frame-times has the
+        figures)."""
+        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
+            f.write("body 0 0\nframe 2  ms 400\nframe 5  ms 40\n")
+        self.run_.keys("l")
+        self.run_.wait_stderr(H.STARTED + "Placement from out-placement.txt: %s  frames 2 5\n"
+                              % H.placement_text())
+        sent = time.time()
+        H.wait_until(lambda: len([t for t in self.flip_times() if t > sent]) >= 26, timeout=20,
+                     what="three loops")
+        held = self.pause_timed()
+        # The pause redraws the frame held: the flip before it showed that frame too.
+        played = [t for t in self.flip_times() if t > sent][:-1]
+        gaps = {f: [] for f in range(8)}
+        for n, (a, b) in enumerate(zip(played, played[1:])):
+            gaps[(held - (len(played) - 1 - n)) % 8].append(b - a)
+        usual = statistics.median(g for f in (0, 1, 3, 4, 6, 7) for g in gaps[f])
+        self.assertGreater(statistics.median(gaps[2]), 2.5 * usual, gaps)
+        self.assertLess(statistics.median(gaps[5]), usual, gaps)
+        self.assertGreater(usual, 0.09, gaps)    # never early: strictly more than 100 ms
 
     def test_onion_skin_at_1x_and_3x_and_never_exported(self):
         plain = self.export()

@@ -179,6 +179,41 @@ class Phaser(unittest.TestCase):
                     for row in H.compose_rgba(figure, i)]
             self.assertEqual(H.rgba_faults(base64.b64decode(drawn), want, "frame %d" % i), "")
 
+    def test_phaser_plays_each_frame_for_its_duration(self):
+        """Durations taken from the placement file by L: Phaser reads each
+        frame's from the data file and, playing the loop, shows each frame
+        that long, to within a step of its game loop (60 a second)."""
+        H.play_fixture(self)
+        durations = (150, 40, 300, 100, 100, 500, 60, 700)
+        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
+            f.write("body 0 0\n" + "".join("frame %d  ms %d\n" % (i, ms)
+                                          for i, ms in enumerate(durations) if ms != 100))
+        self.run_.keys("l", "Print")
+        placed = "%s  frames 0 1 2 5 6 7" % H.placement_text()
+        err = (H.STARTED + "Placement from out-placement.txt: %s\n" % placed
+               + H.saving_lines().replace(H.placement_text() + "\n", placed + "\n"))
+        self.assertEqual(self.run_.wait_stderr(err), err)
+
+        site = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, site)
+        shutil.copy(os.path.join(HERE, "page.html"), os.path.join(site, "index.html"))
+        shutil.copy(PHASER, site)
+        for name in (H.SHEET, H.SHEET_DATA):
+            shutil.copy(os.path.join(self.dir, name), site)
+        with tempfile.TemporaryDirectory() as profile:
+            got = browse(serve(site, self) + "index.html?renderer=canvas&play&tag="
+                         + urllib.parse.quote(H.folder_tag(self.dir)), profile)
+        self.assertNotIn("error", got)
+        self.assertEqual(got["frames"], [dict(name=str(i), duration=ms) for i, ms in enumerate(durations)])
+        names = [name for name, _ in got["shown"]]
+        self.assertEqual(names, [str(i % 8) for i in range(17)])
+        step = 1000 / 60
+        for (name, shown), (_, next_shown) in zip(got["shown"], got["shown"][1:]):
+            self.assertLessEqual(abs(next_shown - shown - durations[int(name)]), step + 1,
+                                 "frame %s on show %.1f ms: %s" % (name, next_shown - shown, got["shown"]))
+        loop = got["shown"][16][1] - got["shown"][8][1]
+        self.assertLessEqual(abs(loop - sum(durations)), step + 1, got["shown"])
+
     def drawn_diff(self, rgba, frame):
         """Where the picture drawn differs from the frame: fully transparent
         where the frame is magenta, its exact colour and opaque elsewhere."""

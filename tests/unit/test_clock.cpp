@@ -1,4 +1,5 @@
 // Frame clock: when a frame is due, how the mark moves, and the 2^31 and 2^32 ms boundaries.
+#include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(clock, StartsWaitsDrawsAndCatchesUp)
         ticking = false;
         for (size_t k = 0; k < c.steps.size(); k++) {
             const step &s = c.steps[k];
-            EXPECT_EQ(tick_frame(s.now), s.want) << "step " << k << " at " << s.now;
+            EXPECT_EQ(tick_frame(s.now, 0), s.want) << "step " << k << " at " << s.now;
             EXPECT_EQ(ticks, s.mark) << "step " << k << " at " << s.now;
         }
     }
@@ -74,7 +75,7 @@ TEST(clock, KeepsItsPaceAcrossBothBoundaries)
         Uint32 now = from;
         for (Uint32 passes = 0; Uint32(now - from) <= 10000; passes++) {
             ASSERT_LT(passes, 100000u) << "the loop never sleeps";
-            switch (tick_frame(now)) {
+            switch (tick_frame(now, 0)) {
             case frame_start:
                 ASSERT_EQ(now, from) << "restarted";
                 break;
@@ -134,7 +135,7 @@ TEST(clock, WaitingAsToldKeepsThePaceAndCatchesUp)
         bool stalled = false;
         for (int passes = 0; Uint32(now - from) <= 10000; passes++) {
             ASSERT_LT(passes, 1000) << "the loop spins";
-            const frame_step step = tick_frame(now);
+            const frame_step step = tick_frame(now, 0);
             EXPECT_NE(step, frame_wait) << "woken early at " << now;
             if (step == frame_draw)
                 draws.push_back(now);
@@ -152,6 +153,149 @@ TEST(clock, WaitingAsToldKeepsThePaceAndCatchesUp)
             EXPECT_EQ(gap, want) << "before frame " << k;
         }
     }
+}
+
+// Each frame waits its own duration, more than it strictly, from the mark;
+// the mark moves by the duration of the frame that was on show, so a stall
+// is caught up frame by frame at their own lengths.
+TEST(clock, EachFrameWaitsItsOwnDuration)
+{
+    struct {
+        const char *name;
+        std::array<int, 8> ms;
+        std::vector<step> steps;  // frame k of the loop is the one on show at step k's frame
+    } cases[] = {
+        {"150, 40, then 100 ms: due just past each",
+         {150, 40, 100, 100, 100, 100, 100, 100},
+         {{1000, frame_start, 1000}, {1150, frame_wait, 1000}, {1151, frame_draw, 1150},
+          {1190, frame_wait, 1150}, {1191, frame_draw, 1190}, {1290, frame_wait, 1190},
+          {1291, frame_draw, 1290}}},
+        {"the shortest and the longest",
+         {20, 2000, 100, 100, 100, 100, 100, 100},
+         {{0, frame_start, 0}, {21, frame_draw, 20}, {2020, frame_wait, 20},
+          {2021, frame_draw, 2020}}},
+        {"a stall draws the frames owed, each moving the mark by its own",
+         {150, 40, 300, 100, 100, 100, 100, 100},
+         {{1000, frame_start, 1000}, {1600, frame_draw, 1150}, {1600, frame_draw, 1190},
+          {1600, frame_draw, 1490}, {1600, frame_draw, 1590}, {1600, frame_wait, 1590}}},
+        {"across the 2^32 wrap",
+         {250, 30, 100, 100, 100, 100, 100, 100},
+         {{0xffffff80u, frame_start, 0xffffff80u}, {0x7a, frame_wait, 0xffffff80u},
+          {0x7b, frame_draw, 0x7a}, {0x98, frame_wait, 0x7a}, {0x99, frame_draw, 0x98}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        durations = c.ms;
+        ticking = false;
+        int frame = 0;
+        for (size_t k = 0; k < c.steps.size(); k++) {
+            const step &s = c.steps[k];
+            const frame_step got = tick_frame(s.now, frame);
+            EXPECT_EQ(got, s.want) << "step " << k << " at " << s.now;
+            EXPECT_EQ(ticks, s.mark) << "step " << k << " at " << s.now;
+            if (got == frame_draw)
+                frame = (frame + 1) & 7;
+        }
+    }
+    durations.fill(100);
+}
+
+// The wait is for the duration of the frame last given to tick_frame.
+TEST(clock, SaysHowLongTheFrameOnShowHasLeft)
+{
+    struct {
+        int frame, ms;
+        Uint32 now, want;
+    } cases[] = {
+        {3, 150, 5000, 151}, {3, 150, 5150, 1}, {3, 150, 5151, 0},
+        {6, 40, 5000, 41},   {6, 40, 5040, 1},  {6, 40, 5041, 0},
+        {2, 2000, 5500, 1501},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "frame " << c.frame << " of " << c.ms << " ms, now " << c.now);
+        durations.fill(100);
+        durations[size_t(c.frame)] = c.ms;
+        ticking = true;
+        ticks = 5000;
+        ASSERT_EQ(tick_frame(5000, c.frame), frame_wait);
+        EXPECT_EQ(clock_wait(c.now), c.want);
+    }
+    durations.fill(100);
+}
+
+// A loop that sleeps exactly as long as the clock says draws each frame the
+// duration of the one before it after that one, round the loop, and after a
+// stall catches up the frames owed at their own lengths.
+TEST(clock, WaitingAsToldGivesEachFrameItsDuration)
+{
+    durations = {100, 150, 400, 20, 100, 2000, 40, 100};
+    for (Uint32 from : {Uint32(5000), Uint32(0u - 1000u)}) {
+        SCOPED_TRACE(::testing::Message() << "from " << from);
+        ticking = false;
+        int frame = 0;
+        std::vector<Uint32> draws;
+        std::vector<int> shown;
+        Uint32 now = from;
+        for (int passes = 0; draws.size() < 24; passes++) {
+            ASSERT_LT(passes, 1000) << "the loop spins";
+            const frame_step step = tick_frame(now, frame);
+            EXPECT_NE(step, frame_wait) << "woken early at " << now;
+            if (step == frame_draw) {
+                frame = (frame + 1) & 7;
+                draws.push_back(now);
+                shown.push_back(frame);
+            }
+            if (draws.size() == 10 && now == draws.back())
+                now += 700;  // a stall while frame 2 is on show, the second time round
+            else
+                now += clock_wait(now);
+        }
+        EXPECT_EQ(Uint32(draws.front() - from), 101u);  // frame 0's 100 ms, then frame 1
+        ASSERT_EQ(shown[9], 2);
+        for (size_t k = 1; k < draws.size(); k++) {
+            // The stall ends past the times of frames 3, 4 and 5: they are
+            // drawn at once, and frame 6 when it was due, 2520 ms after 2.
+            const Uint32 want = k == 10 ? 700 : k == 11 || k == 12 ? 0 : k == 13 ? 2520 - 700
+                                : Uint32(durations[size_t(shown[k - 1])]);
+            EXPECT_EQ(draws[k] - draws[k - 1], want) << "before frame " << shown[k];
+        }
+    }
+    durations.fill(100);
+}
+
+// ] and [ stop at 20 and 2000 ms; every frame at once is refused whole when
+// any one would leave the range.
+TEST(clock, DurationsStayWithinTheirRange)
+{
+    struct {
+        const char *name;
+        int start;  // frame 5's duration; the others 100
+        int frame;  // -1 for every frame
+        int step;
+        bool changes;
+    } cases[] = {
+        {"longer", 100, 5, +10, true},
+        {"shorter", 100, 5, -10, true},
+        {"up to 2000", 1990, 5, +10, true},
+        {"not past 2000", 2000, 5, +10, false},
+        {"down to 20", 30, 5, -10, true},
+        {"not below 20", 20, 5, -10, false},
+        {"another frame is not held back", 2000, 4, +10, true},
+        {"every frame", 100, -1, +10, true},
+        {"every frame: refused whole if one would pass 2000", 2000, -1, +10, false},
+        {"every frame: refused whole if one would fall below 20", 20, -1, -10, false},
+        {"every frame: away from the edge", 20, -1, +10, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        durations.fill(100);
+        durations[5] = c.start;
+        EXPECT_EQ(retime(c.frame, c.step), c.changes);
+        EXPECT_EQ(durations[5], c.changes && c.frame != 4 ? c.start + c.step : c.start);
+        EXPECT_EQ(durations[0], c.changes && c.frame < 0 ? 100 + c.step : 100);
+        EXPECT_EQ(durations[4], c.changes && c.frame != 5 ? 100 + c.step : 100);
+    }
+    durations.fill(100);
 }
 
 }  // namespace

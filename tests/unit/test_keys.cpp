@@ -101,6 +101,15 @@ TEST(keys, PlusAndMinusZoomOneStep)
         EXPECT_EQ(zoom_step(k), 0) << k;
 }
 
+// ] and [ name the same keys whatever Shift does to what the layout prints.
+TEST(keys, BracketsTimeTenMillisecondsAStep)
+{
+    EXPECT_EQ(duration_step(SDLK_RIGHTBRACKET), 10);
+    EXPECT_EQ(duration_step(SDLK_LEFTBRACKET), -10);
+    for (SDLKey k : {SDLK_EQUALS, SDLK_MINUS, SDLK_PERIOD, SDLK_COMMA, SDLK_BACKSLASH, SDLK_w, SDLK_KP4})
+        EXPECT_EQ(duration_step(k), 0) << k;
+}
+
 TEST(keys, PrintScreenOrCtrlSExports)
 {
     struct {
@@ -167,9 +176,9 @@ TEST(keys, SpacePausesAndThePeriodAndCommaStep)
     EXPECT_TRUE(play_key(SDLK_SPACE, 4321));
     EXPECT_FALSE(paused());
     EXPECT_EQ(ticks, 4321u);
-    EXPECT_EQ(tick_frame(4421), frame_wait);
-    EXPECT_EQ(tick_frame(4422), frame_draw);
-    EXPECT_EQ(tick_frame(4422), frame_wait);
+    EXPECT_EQ(tick_frame(4421, 0), frame_wait);
+    EXPECT_EQ(tick_frame(4422, 0), frame_draw);
+    EXPECT_EQ(tick_frame(4422, 0), frame_wait);
 }
 
 }  // namespace

@@ -13,16 +13,22 @@ namespace {
 struct moved {
     int frame, part, dx, dy;
 };
+constexpr int ms = -1;  // as a moved's part: dx is the frame's duration
 
-// Sets the offsets and the shifts, every shift not named zero.
+// Sets the offsets, the shifts and the durations, every shift not named zero
+// and every duration not named 100 ms.
 void place(const std::array<int, 5> &v, const std::vector<moved> &moves)
 {
     bgoffx = v[0], bgoffy = v[1], armoffy = v[2], faceoffy = v[3], armw = v[4];
     for (auto &frame : shifts)
         for (shift &s : frame)
             s = {0, 0};
+    durations.fill(100);
     for (const moved &m : moves)
-        shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
+        if (m.part == ms)
+            durations[size_t(m.frame)] = m.dx;
+        else
+            shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
 }
 
 std::string read_text(const char *text, std::string *why = nullptr)
@@ -57,12 +63,18 @@ TEST(placement, WritesTheOffsetsThenEachShiftedFrame)
           {7, part_face, 5, 5}, {7, part_feet, 6, 6}},
          "body +0 +0  arms +0  face +0  w +0\n"
          "frame 7  legs +1 +1  arm-l +2 +2  arm-r +3 +3  body +4 +4  face +5 +5  feet +6 +6\n"},
+        {"a duration before the shifts", {}, {{3, part_armr, -1, 2}, {3, ms, 150, 0}},
+         "body +0 +0  arms +0  face +0  w +0\nframe 3  ms 150  arm-r -1 +2\n"},
+        {"a duration alone", {}, {{6, ms, 40, 0}}, "body +0 +0  arms +0  face +0  w +0\nframe 6  ms 40\n"},
+        {"100 ms is no line of its own", {}, {{2, ms, 100, 0}}, "body +0 +0  arms +0  face +0  w +0\n"},
+        {"the shortest and the longest", {}, {{0, ms, 20, 0}, {7, ms, 2000, 0}, {7, part_feet, 0, 1}},
+         "body +0 +0  arms +0  face +0  w +0\nframe 0  ms 20\nframe 7  ms 2000  feet +0 +1\n"},
     };
     for (const auto &c : cases) {
         place(c.v, c.moves);
         EXPECT_EQ(placement_lines(), c.want) << c.name;
         // and it reads back as itself
-        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}});
+        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}, {1, ms, 990, 0}});
         EXPECT_EQ(read_text(c.want), "read") << c.name;
         EXPECT_EQ(placement_lines(), c.want) << c.name;
     }
@@ -90,9 +102,14 @@ TEST(placement, ReadsHandWrittenFiles)
          "body +0 +0  arms +0  face +0  w +0\nframe 0  legs +2 +2  feet +1 +1\n"},
         {"the limits", "body -1000000 1000000\nframe 7  arm-l 1000000 -1000000\n",
          "body -1000000 +1000000  arms +0  face +0  w +0\nframe 7  arm-l +1000000 -1000000\n"},
+        {"ms anywhere among the parts, 100 left out",
+         "w 0\nframe 3  arm-r -1 2  ms 150\nframe 5 legs 1 1 ms +040 feet 0 1\nframe 6 ms 100\n",
+         "body +0 +0  arms +0  face +0  w +0\nframe 3  ms 150  arm-r -1 +2\nframe 5  ms 40  legs +1 +1  feet +0 +1\n"},
+        {"ms at its limits", "w 0\nframe 0 ms 20\nframe 7 ms 2000\n",
+         "body +0 +0  arms +0  face +0  w +0\nframe 0  ms 20\nframe 7  ms 2000\n"},
     };
     for (const auto &c : cases) {
-        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}});
+        place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}, {1, ms, 990, 0}});
         std::string why;
         EXPECT_EQ(read_text(c.text, &why), "read") << c.name << ": " << why;
         EXPECT_EQ(placement_lines(), c.want) << c.name;
@@ -152,6 +169,12 @@ TEST(placement, RewritesAHandWrittenFileInPlace)
          {1, 2, 0, 0, 0}, {{0, part_feet, 1, 1}},
          "body +1 +2  arms +0  face +0  w +0\nframe 0  feet +1 +1\n"},
         {"no text", "", {}, {}, "body +0 +0  arms +0  face +0  w +0\n"},
+        {"durations rewritten in place, first on their lines, a line for a duration alone", hero,
+         {1, 2, 3, 0, 0}, {{2, part_armr, 1, 1}, {2, ms, 150, 0}, {5, ms, 40, 0}, {6, ms, 20, 0}},
+         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  ms 150  arm-r +1 +1\n\n"
+         "# the step\nframe 5  ms 40\nframe 6  ms 20\n# end\n"},
+        {"a duration back at 100 ms leaves its line", "body 0 0\n# slow\nframe 3 ms 400\n# end\n", {}, {},
+         "body +0 +0  arms +0  face +0  w +0\n# slow\n# end\n"},
     };
     for (const auto &c : cases) {
         place(c.v, c.moves);
@@ -219,8 +242,19 @@ TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
         {"a second first line", "body 1 2\nframe 0  legs 1 1\nw 3\n", "line 3: a second placement"},
         {"something else after the first line", "body 1 2\nhello\n",
          "line 2: expected \"frame\" or a comment"},
+        {"ms too short", "body 0 0\nframe 3  ms 5\n", "line 2: ms 5 is out of 20 to 2000"},
+        {"ms just too short", "body 0 0\nframe 3  ms 19  legs 1 1\n", "line 2: ms 19 is out of 20 to 2000"},
+        {"ms too long", "body 0 0\nframe 3  legs 1 1  ms 2001\n", "line 2: ms 2001 is out of 20 to 2000"},
+        {"ms below zero", "body 0 0\nframe 3  ms -100\n", "line 2: ms -100 is out of 20 to 2000"},
+        {"ms far too long", "body 0 0\nframe 3  ms 99999999999999999999999\n",
+         "line 2: ms 999999999999... is out of 20 to 2000"},
+        {"ms without its number", "body 0 0\nframe 3  ms\n", "line 2: expected a number after \"ms\""},
+        {"ms with a fraction", "body 0 0\nframe 3  ms 150.5\n", "line 2: expected a number after \"ms\""},
+        {"ms with a unit", "body 0 0\nframe 3  ms 150ms\n", "line 2: expected a number after \"ms\""},
+        {"ms with two numbers", "body 0 0\nframe 3  ms 150 50\n", "line 2: a number too many after \"ms\""},
+        {"ms twice", "body 0 0\nframe 3  ms 150  legs 1 1  ms 150\n", "line 2: \"ms\" twice in one line"},
     };
-    place({1, 2, 3, 4, 5}, {{6, part_face, -7, 8}});
+    place({1, 2, 3, 4, 5}, {{6, part_face, -7, 8}, {2, ms, 70, 0}});
     const std::string before = placement_lines();
     for (const auto &c : cases) {
         std::string why;

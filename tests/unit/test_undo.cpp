@@ -29,6 +29,11 @@ std::string placement()
                          part_names[p], shifts[i][p].dx, shifts[i][p].dy);
                 s += text;
             }
+    for (int i = 0; i < nframes; i++)
+        if (durations[i] != 100) {
+            snprintf(text, sizeof text, "%s%d.ms %d", s.empty() ? "" : "  ", i, durations[i]);
+            s += text;
+        }
     return s.empty() ? "zero" : s;
 }
 
@@ -36,15 +41,17 @@ void reset()
 {
     bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
     shifts = {};
+    durations.fill(100);
     forget_changes();
 }
 
-// One thing done to the placement: a tuning key, a move, an undo, a redo, or
-// (as L does) several values set at once.
-enum kind { tune, move, undo, redo, load };
+// One thing done to the placement: a tuning key, a move, a change of
+// duration, an undo, a redo, or (as L does) several values set at once.
+enum kind { tune, move, time, undo, redo, load };
 struct action {
     kind what;
-    int a = 0, b = 0, c = 0, d = 0;  // tune: key; move: part, frame, dx, dy; load: bgoffx, armw, face dx in frame 2
+    int a = 0, b = 0, c = 0, d = 0;  // tune: key; move: part, frame, dx, dy; time: frame, ms;
+                                     // load: bgoffx, armw, face dx in frame 2
 };
 
 // Does it as the keys do, between begin_change and end_change; whether the
@@ -61,6 +68,8 @@ bool apply(const action &x)
         tune_nana(SDLKey(x.a), KMOD_NONE);
     else if (x.what == move)
         move_part(x.a, x.b, x.c, x.d);
+    else if (x.what == time)
+        retime(x.a, x.b);
     else {
         bgoffx = x.a;
         armw = x.b;
@@ -75,6 +84,9 @@ TEST(undo, HistoryOfMixedChanges)
     const action legs3{move, part_legs, 3, 1, 0}, armr_all{move, part_armr, -1, 0, -1};
     const action none{move, -1, 3, 1, 0};
     const action l{load, 5, -2, 7}, u{undo}, r{redo};
+    const action longer3{time, 3, 10}, shorter3{time, 3, -10}, longer_all{time, -1, 10};
+    const action too_short{time, 3, -90};
+    const char *all110 = "0.ms 110  1.ms 110  2.ms 110  3.ms 110  4.ms 110  5.ms 110  6.ms 110  7.ms 110";
     struct {
         const char *name;
         std::vector<action> actions;
@@ -110,6 +122,15 @@ TEST(undo, HistoryOfMixedChanges)
          {legs3, l, u, u, r, r, u},
          {true, true, true, true, true, true, true},
          "3.legs +1 +0"},
+        {"a frame's duration undone and redone", {longer3, longer3, u, r, u}, {true, true, true, true, true},
+         "3.ms 110"},
+        {"every frame's duration is one step", {longer_all, kp4, u, u, r}, {true, true, true, true, true}, all110},
+        {"a duration out of range is no step", {shorter3, too_short, u}, {true, false, true}, "zero"},
+        {"durations among the other changes",
+         {kp4, longer3, legs3, shorter3, u, u, u},
+         {true, true, true, true, true, true, true},
+         "bgoffx -1"},
+        {"a change of duration drops the redo", {kp4, u, longer_all, r}, {true, true, true, false}, all110},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +140,30 @@ TEST(undo, HistoryOfMixedChanges)
             EXPECT_EQ(apply(c.actions[n]), c.did[n]) << "action " << n;
         EXPECT_EQ(placement(), c.want);
     }
+    reset();
+}
+
+// The frame on show looks the same whatever its duration: a change of
+// durations alone, done, undone or redone, asks for no redraw.
+TEST(undo, DurationsAloneLeaveThePictureAsItIs)
+{
+    reset();
+    take_redraw();
+    EXPECT_TRUE(apply({time, 2, 10}));
+    EXPECT_FALSE(take_redraw());
+    EXPECT_TRUE(undo_change(0));
+    EXPECT_FALSE(take_redraw());
+    EXPECT_TRUE(redo_change(0));
+    EXPECT_FALSE(take_redraw());
+    EXPECT_TRUE(apply({move, part_face, 2, 1, 0}));
+    EXPECT_TRUE(take_redraw());
+    begin_change();  // as L does, the shifts and a duration at once
+    shifts[1][part_legs].dx = 3;
+    durations[1] = 300;
+    EXPECT_TRUE(end_change(0));
+    EXPECT_TRUE(take_redraw());
+    EXPECT_TRUE(undo_change(0));
+    EXPECT_TRUE(take_redraw());
     reset();
 }
 
