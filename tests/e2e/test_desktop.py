@@ -264,16 +264,17 @@ class Running(unittest.TestCase):
     def title(self):
         return self.run_.title_utf8()
 
-    def timed_message(self, message, lasting, since):
+    def timed_message(self, message, lasting, since, late=0.1):
         """The title shows message after "Tumblix", then, lasting seconds
-        after since, "Tumblix" alone, with no key pressed meanwhile."""
+        after since, "Tumblix" alone, with no key pressed meanwhile; since may
+        be up to late seconds after the message came up."""
         H.wait_until(lambda: self.title() == "Tumblix  " + message,
                      what="the message %r (the title is %r)" % (message, self.title()))
         band_shown(self, self.run_, 1, self.frames)
         H.wait_until(lambda: self.title() == "Tumblix", lasting + 2,
                      what="the message to go (the title is %r)" % self.title())
         gone = time.monotonic() - since
-        self.assertGreaterEqual(gone, lasting - 0.1)
+        self.assertGreaterEqual(gone, lasting - late)
         self.assertLess(gone, lasting + 1.5)
         H.wait_until(lambda: (in_window(self.run_.screenshot()[2], 1, self.frames) or (0, 0))[1] == H.WIN,
                      2, what="the window without the message")
@@ -286,7 +287,8 @@ class Running(unittest.TestCase):
         warnings = H.warning_lines(H.fixture_figure()).splitlines()
         first = "%d warnings: %s" % (len(warnings), warnings[0])
         self.assertEqual(cut(first), "9 warnings: seq/leg-3.png: 140 \u00d7 5, larger \u2026")
-        self.timed_message(cut(first), START_MESSAGE_S, loaded)
+        # The line is read after the program wrote it, later still on a busy machine.
+        self.timed_message(cut(first), START_MESSAGE_S, loaded, late=0.6)
 
         # Each export of the run with --desktop and of the one without writes the same bytes.
         plain, plain_dir = self.runs[None]

@@ -35,6 +35,10 @@ HELD = (
     ("space", "Tumblix  frame {0}" + BODY % (0, -1, -1), 2),   # paused from here on
     ("period", "Tumblix  frame {1}" + BODY % (0, -1, -1), 2),
     ("comma", "Tumblix  frame {0}" + BODY % (0, -1, -1), 2),
+    ("bracketright", "Tumblix  frame {0}  110 ms" + BODY % (0, -1, -1), 2),   # durations
+    ("bracketleft", "Tumblix  frame {0}" + BODY % (0, -1, -1), 2),
+    ("shift+bracketleft", "Tumblix  frame {0}  90 ms" + BODY % (0, -1, -1), 2),
+    ("shift+bracketright", "Tumblix  frame {0}" + BODY % (0, -1, -1), 2),
     ("Tab", "Tumblix  frame {0}  [legs +0 +0]" + BODY % (0, -1, -1), 2),
     ("ctrl+Up", "Tumblix  frame {0}  [legs +0 -1]" + BODY % (0, -1, -1), 2),
     ("ctrl+shift+Left", "Tumblix  frame {0}  [legs -1 -1]" + BODY % (0, -1, -1), 2),
