@@ -53,6 +53,19 @@ def serve(directory, test):
     return "http://127.0.0.1:%d/" % server.server_address[1]
 
 
+def make_site(test, page, files=()):
+    """A folder to serve until the test ends: page as index.html, Phaser,
+    the pages' shared script and files; its path."""
+    site = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, site)
+    shutil.copy(os.path.join(HERE, page), os.path.join(site, "index.html"))
+    shutil.copy(os.path.join(HERE, "drawn.js"), site)
+    shutil.copy(PHASER, site)
+    for name in files:
+        shutil.copy(name, site)
+    return site
+
+
 def browse(url, profile):
     """What the page wrote into #result, as JSON, after Chromium has run it."""
     args = [H.tool("chromium"), "--headless", "--dump-dom", "--virtual-time-budget=10000",
@@ -91,12 +104,7 @@ class Phaser(unittest.TestCase):
         for i, frame in enumerate(frames):
             self.assertEqual(H.diff(frame, H.compose(self.figure, i, OFFSETS)), "", "frame %d" % i)
 
-        site = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, site)
-        shutil.copy(os.path.join(HERE, "page.html"), os.path.join(site, "index.html"))
-        shutil.copy(PHASER, site)
-        for name in (H.SHEET, H.SHEET_DATA):
-            shutil.copy(os.path.join(self.dir, name), site)
+        site = make_site(self, "page.html", [os.path.join(self.dir, name) for name in (H.SHEET, H.SHEET_DATA)])
         base = serve(site, self)
         tag = urllib.parse.quote(H.folder_tag(self.dir))
         for renderer in ("webgl", "canvas"):
@@ -119,10 +127,7 @@ class Phaser(unittest.TestCase):
         WebGL alone: with pixelArt, Phaser's canvas renderer draws each frame
         half a pixel wider and taller than it is (roundPixels), which shows
         the next frame's first column beside a frame cut to its edges."""
-        site = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, site)
-        shutil.copy(os.path.join(HERE, "pair.html"), os.path.join(site, "index.html"))
-        shutil.copy(PHASER, site)
+        site = make_site(self, "pair.html")
         frames = {}
         for name, options in (("walker", []), ("hero", ["--trim"])):
             d = os.path.join(site, name)
@@ -157,17 +162,12 @@ class Phaser(unittest.TestCase):
         multiplied by alpha). One renderer: the test above shows both decode
         the same sheet alike."""
         figure = H.soft_figure()
-        site = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, site)
         with tempfile.TemporaryDirectory() as d:
             H.write_figure(d, figure, "body.png")
             with H.Tumblix(["--export", "--alpha", "body.png"], d, None, NO_DISPLAY) as run:
                 self.assertEqual(run.wait()[0], 0, run.stderr)
-            for name in (H.SHEET, H.SHEET_DATA):
-                shutil.copy(os.path.join(d, name), site)
+            site = make_site(self, "page.html", [os.path.join(d, name) for name in (H.SHEET, H.SHEET_DATA)])
             tag = urllib.parse.quote(H.folder_tag(d))
-        shutil.copy(os.path.join(HERE, "page.html"), os.path.join(site, "index.html"))
-        shutil.copy(PHASER, site)
         base = serve(site, self)
         with tempfile.TemporaryDirectory() as profile:
             got = browse(base + "index.html?renderer=webgl&tag=" + tag, profile)
@@ -194,12 +194,7 @@ class Phaser(unittest.TestCase):
                + H.saving_lines().replace(H.placement_text() + "\n", placed + "\n"))
         self.assertEqual(self.run_.wait_stderr(err), err)
 
-        site = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, site)
-        shutil.copy(os.path.join(HERE, "page.html"), os.path.join(site, "index.html"))
-        shutil.copy(PHASER, site)
-        for name in (H.SHEET, H.SHEET_DATA):
-            shutil.copy(os.path.join(self.dir, name), site)
+        site = make_site(self, "page.html", [os.path.join(self.dir, name) for name in (H.SHEET, H.SHEET_DATA)])
         with tempfile.TemporaryDirectory() as profile:
             got = browse(serve(site, self) + "index.html?renderer=canvas&play&tag="
                          + urllib.parse.quote(H.folder_tag(self.dir)), profile)
