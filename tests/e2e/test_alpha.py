@@ -62,23 +62,28 @@ def held_frame(run):
     return int(run.title()[0].split()[2])
 
 
-def window_faults(run, want, what, k=1):
+def window_faults(run, want, what, k=1, exact=False):
     """Where the window, k times as large as want (rows of (r, g, b, 255)),
-    differs from it, as rgba_faults says, once it has had time to show it;
-    "" if nowhere."""
+    differs from it, as rgba_faults says or, if exact, by any amount, once it
+    has had time to show it; "" if nowhere."""
     deadline = time.monotonic() + H.DEFAULT_TIMEOUT
     while True:
         w, h, rows = run.screenshot()
         small = unscale(rows, k) if (w, h) == (k * H.WIN, k * H.WIN) else None
-        faults = ("%s: the window is %dx%d, not in blocks of %d" % (what, w, h, k) if small is None
-                  else H.rgba_faults(bytes(c for row in small for px in row for c in px + (255,)), want, what))
+        if small is None:
+            faults = "%s: the window is %dx%d, not in blocks of %d" % (what, w, h, k)
+        elif exact:
+            faults = H.diff([[tuple(px) + (255,) for px in row] for row in small], want)
+            faults = faults and "%s: %s" % (what, faults)
+        else:
+            faults = H.rgba_faults(bytes(c for row in small for px in row for c in px + (255,)), want, what)
         if not faults or time.monotonic() > deadline:
             return faults
         time.sleep(0.05)
 
 
 class Alpha(unittest.TestCase):
-    def cycle_grounds(self, run, frame, title):
+    def cycle_grounds(self, run, frame, title, exact=False):
         """G through the four grounds, the window each time as on_ground
         shows frame, at 1x then at 2x; back at magenta after each round."""
         shown = {ground: on_ground(frame, ground) for ground in GROUNDS}
@@ -91,7 +96,7 @@ class Alpha(unittest.TestCase):
                 if n:
                     run.keys("g")
                 run.wait_title(title + ("  ground " + ground if ground != "magenta" else ""))
-                self.assertEqual(window_faults(run, shown[ground], "%s at %dx" % (ground, k), k), "")
+                self.assertEqual(window_faults(run, shown[ground], "%s at %dx" % (ground, k), k, exact), "")
 
     def test_soft_art_keeps_its_alpha_in_the_sheet_and_the_window(self):
         """Parts drawn on transparent layers: soft edges, a shadow over the
@@ -146,7 +151,7 @@ class Alpha(unittest.TestCase):
         i = held_frame(run)
         frame = H.compose(self.figure, i)
         title = "Tumblix  frame %d" % i
-        self.cycle_grounds(run, frame, title)
+        self.cycle_grounds(run, frame, title, exact=True)
         # The frame before, a quarter of the way from the checks to it, under the frame.
         run.keys("g", "o")
         run.wait_title(title + "  onion  ground checks")
@@ -155,7 +160,7 @@ class Alpha(unittest.TestCase):
                                   zip(ground_at("checks", x, y), before[y][x][:3]))
         want = [[(fade(x, y) if px == H.MAGENTA else px) + (255,) for x, px in enumerate(row)]
                 for y, row in enumerate(frame)]
-        self.assertEqual(window_faults(run, want, "the onion skin on checks", 2), "")
+        self.assertEqual(window_faults(run, want, "the onion skin on checks", 2, exact=True), "")
         # Exports never see the ground or the onion skin.
         export(run, self.dir)
         self.assert_frames(self.dir, self.figure, alpha=False)
