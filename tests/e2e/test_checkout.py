@@ -47,7 +47,8 @@ class Checkout(unittest.TestCase):
             tree = os.path.join(private, "tumblix")
             copy_checkout(source, tree)
             build = os.path.join(tree, "build")
-            run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"])
+            # Unoptimised: what is tested is where the files lie, and the compile is quicker.
+            run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=None"])
             run(["cmake", "--build", build, "-j2", "--target"] + list(TARGETS))
             out = run(["ctest", "--output-on-failure", "-R", "^(%s)$" % "|".join(AS_NOBODY)],
                       cwd=build)
