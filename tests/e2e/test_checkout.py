@@ -2,7 +2,8 @@
 mktemp -d makes, and what home folders are on several distributions), the
 tests that start the program as nobody still run and pass, though nobody
 cannot reach the build. The checkout is copied there as git lists it, with
-the files as they stand, and built."""
+the files as they stand, and the programs the tests run, as this build made
+them, into a build folder inside it."""
 import os
 import shutil
 import subprocess
@@ -12,8 +13,11 @@ import unittest
 
 import harness as H
 
-AS_NOBODY = ("e2e_startup", "e2e_export_faults", "e2e_surfaces", "e2e_autosave")
-TARGETS = ("tumblix", "wm_close", "surface_watch", "sdl_version")
+AS_NOBODY = ("startup", "export_faults", "surfaces", "autosave")
+# The programs the tests run: what CTest hands them, and where the copy keeps each.
+PROGRAMS = {"TUMBLIX_BIN": "tumblix", "TUMBLIX_WM_CLOSE": "tests/e2e/wm_close",
+            "TUMBLIX_SURFACE_WATCH": "tests/e2e/libsurface_watch.so",
+            "TUMBLIX_SDL_VERSION": "tests/e2e/sdl_version"}
 
 
 def run(cmd, **kwargs):
@@ -21,7 +25,7 @@ def run(cmd, **kwargs):
     if done.returncode != 0:
         raise AssertionError("%s failed (%d):\n%s%s" % (" ".join(cmd), done.returncode,
                                                         done.stdout[-4000:], done.stderr[-4000:]))
-    return done.stdout
+    return done.stdout + done.stderr
 
 
 def copy_checkout(source, tree):
@@ -46,15 +50,17 @@ class Checkout(unittest.TestCase):
             self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
             tree = os.path.join(private, "tumblix")
             copy_checkout(source, tree)
-            build = os.path.join(tree, "build")
-            # Unoptimised: what is tested is where the files lie, and the compile is quicker.
-            run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=None"])
-            run(["cmake", "--build", build, "-j2", "--target"] + list(TARGETS))
-            out = run(["ctest", "--output-on-failure", "-R", "^(%s)$" % "|".join(AS_NOBODY)],
-                      cwd=build)
-            sys.stdout.write(out)
-            self.assertIn("100%% tests passed, 0 tests failed out of %d" % len(AS_NOBODY), out)
-            self.assertNotIn("PermissionError", out)
+            env = dict(os.environ)
+            for var, name in PROGRAMS.items():
+                copy = os.path.join(tree, "build", name)
+                os.makedirs(os.path.dirname(copy), exist_ok=True)
+                shutil.copy2(H._required_env(var), copy)
+                env[var] = copy
+            for name in AS_NOBODY:
+                with self.subTest(name):
+                    out = run([sys.executable, os.path.join(tree, "tests", "e2e", "test_%s.py" % name)],
+                              env=env)
+                    self.assertNotIn("PermissionError", out)
 
 
 if __name__ == "__main__":

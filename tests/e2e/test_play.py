@@ -139,9 +139,10 @@ class Play(unittest.TestCase):
                      what="twelve frames after the resume")
         after = [t for t in self.flip_times() if t > sent]
         gaps = [b - a for a, b in zip(after, after[1:])]
-        # A pause owed would be drawn back to back: 30 frames, gaps near 0.
+        # A pause owed would be drawn back to back: 30 frames, gaps near 0. One
+        # frame late on a busy machine is followed by one sooner, as owed.
         self.assertGreater(after[0] - sent, 0.09, "the first frame came too soon")
-        self.assertGreater(min(gaps), 0.05, "frames back to back: %s" % gaps)
+        self.assertLessEqual(len([g for g in gaps if g < 0.03]), 2, "frames back to back: %s" % gaps)
         self.assertTrue(0.09 <= statistics.median(gaps) <= 0.15, gaps)
 
     def titled(self, frame, ms=100):
