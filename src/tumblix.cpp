@@ -13,11 +13,9 @@ static int start_nana(const char *body)
     }
     count_held_keys_once();
     watch_figure(body);
-    const int status = load_figure(body);
+    const int status = start_figure(body);
     if (status != 0)
         return status;
-    fputs(figure_warnings(), stderr);
-    start_placement();
     fprintf(stderr, "Loaded nanananananana!\n");
     post_warnings(figure_warnings(), SDL_GetTicks());
     show_title();

@@ -65,6 +65,7 @@ extern sequence legs, face, arml, armr, feet;
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
 int load_figure(const char *body);  // 0, or the exit status of the step that failed; says why
+int start_figure(const char *body);  // load_figure, its warnings, then the placement file
 const char *figure_warnings();      // a line for each file loaded with a warning, in order
 int figure_failures();              // files of the last load_figure that would not load
 void free_figure();

@@ -1,6 +1,25 @@
-// What a test page drew, handed back: #result gets the page's result as
-// JSON, and each picture drawn as RGBA bytes, top row first, in base64.
-// The page sets size (the game's width and height) and out (#result).
+// What the test pages share: the game they start, of one frame's size, with
+// the renderer named in the address ("renderer"), and what it drew, handed
+// back: #result gets the page's result as JSON, and each picture drawn as
+// RGBA bytes, top row first, in base64.
+const params = new URLSearchParams(location.search);
+const renderer = params.get("renderer") === "canvas" ? Phaser.CANVAS : Phaser.WEBGL;
+const size = 128;
+const out = document.getElementById("result");
+
+function start_game(scene) {
+    return new Phaser.Game({
+        type: renderer,
+        width: size,
+        height: size,
+        transparent: true,
+        pixelArt: true,
+        banner: false,
+        audio: {noAudio: true},
+        fps: {forceSetTimeOut: true},  // requestAnimationFrame stalls under a virtual time budget
+        scene: scene,
+    });
+}
 
 function finish(result) {
     out.textContent = JSON.stringify(result);
