@@ -1,6 +1,20 @@
 // Batch: --export loads the figure as a run would, with its placement, and
 // exports it once as Print Screen would, without a window or a display.
+#include <cstdio>
+
 #include "config.h"
+
+// What a run and --export both start with; here, apart from the loader, so
+// that what links the loader alone (the fuzzer) needs no placement file.
+int start_figure(const char *body)
+{
+    const int status = load_figure(body);
+    if (status != 0)
+        return status;
+    fputs(figure_warnings(), stderr);
+    start_placement();
+    return 0;
+}
 
 int export_batch(const char *body)
 {

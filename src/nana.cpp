@@ -156,14 +156,3 @@ void free_figure()
     free_image(bgnd);
     bgnd = nullptr;
 }
-
-// What a run and --export both start with.
-int start_figure(const char *body)
-{
-    const int status = load_figure(body);
-    if (status != 0)
-        return status;
-    fputs(figure_warnings(), stderr);
-    start_placement();
-    return 0;
-}

@@ -65,7 +65,6 @@ extern sequence legs, face, arml, armr, feet;
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
 int load_figure(const char *body);  // 0, or the exit status of the step that failed; says why
-int start_figure(const char *body);  // load_figure, its warnings, then the placement file
 const char *figure_warnings();      // a line for each file loaded with a warning, in order
 int figure_failures();              // files of the last load_figure that would not load
 void free_figure();
@@ -76,6 +75,7 @@ int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's fa
 
 // batch.cpp: --export, the figure loaded as a run would and exported, without a window
 int export_batch(const char *body);  // 0, 6 if a file could not be written, or a run's failure status
+int start_figure(const char *body);  // load_figure, its warnings, then the placement file
 
 // blit.cpp: the frame composer and the tuning offsets it reads
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
