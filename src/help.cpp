@@ -51,6 +51,10 @@ static const char help_text[] =
     "  seq/arm-l-0.png .. seq/arm-l-7.png            left arm\n"
     "  seq/arm-r-0.png .. seq/arm-r-7.png            right arm\n"
     "  seq/foot-0.png .. seq/foot-7.png              feet\n"
+    "  figure.txt                                    a figure's own shape, read at start:\n"
+    "                                                frames N, size W H, part NAME PATTERN\n"
+    "                                                (drawing order), body, sway X Y ...;\n"
+    "                                                without it the figure is the one above\n"
     "  out07.bmp .. out00.bmp                        frames 0 to 7, written by Print Screen\n"
     "                                                or Ctrl+S\n"
     "  out-sheet.png, out-sheet.json                 the frames in one RGBA sheet and its data\n"
@@ -99,7 +103,8 @@ static const char help_text[] =
     "are reloaded at once, playing or paused.\n"
     "\n"
     "Exit status: 0 closed; 4 usage or feet; 255 no video; 1 no window;\n"
-    "5 body image; 2 legs; 3 face or an arm; 6 --export couldn't write a file.\n";
+    "5 body image; 2 legs; 3 face, an arm or another part; 6 --export couldn't\n"
+    "write a file; 8 figure.txt couldn't be read.\n";
 
 bool answer_help(int argc, char *argv[])
 {
