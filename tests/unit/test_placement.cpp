@@ -138,10 +138,13 @@ TEST(placement, RewritesAHandWrittenFileInPlace)
          {{5, part_feet, 0, 1}},
          "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\n\n"
          "# the step\nframe 5  feet +0 +1\n# end\n"},
-        {"new frames after the last frame line, ascending", hero, {1, 2, 3, 0, 0},
-         {{7, part_legs, 1, 0}, {2, part_armr, 1, 1}, {0, part_face, 0, -1}, {5, part_feet, 0, 1}},
-         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  arm-r +1 +1\n\n"
-         "# the step\nframe 5  feet +0 +1\nframe 0  face +0 -1\nframe 7  legs +1 +0\n# end\n"},
+        {"new frames in order: above a higher frame's line and its comments, else after the last", hero,
+         {1, 2, 3, 0, 0},
+         {{7, part_legs, 1, 0}, {2, part_armr, 1, 1}, {0, part_face, 0, -1}, {3, part_face, 0, 1},
+          {5, part_feet, 0, 1}},
+         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\nframe 0  face +0 -1\n# the arm swings\n"
+         "frame 2  arm-r +1 +1\n\nframe 3  face +0 +1\n# the step\nframe 5  feet +0 +1\nframe 7  legs +1 +0\n"
+         "# end\n"},
         {"a new frame where the only frame line went", "body 0 0\n# three\nframe 3 legs 1 1\n# end\n",
          {}, {{4, part_legs, 1, 1}},
          "body +0 +0  arms +0  face +0  w +0\n# three\nframe 4  legs +1 +1\n# end\n"},
