@@ -216,14 +216,15 @@ class Tune(unittest.TestCase):
         self.check_export()
 
     def test_undo_and_redo_through_a_mixed_history(self):
-        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
-            f.write("body +2 -1  arms -3  face +1  w -2\n")
         self.pause()
         # Nothing to undo or redo yet: nothing happens, nothing is printed.
         for key in ("ctrl+z", "ctrl+y", "ctrl+shift+z"):
             self.run_.keys(key)
         # Each change below is one step; the state after each is kept.
         states = [self.state()]
+        # Taken as it changes on disk, and by L (one step between them).
+        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
+            f.write("body +2 -1  arms -3  face +1  w -2\n")
         self.run_.keys("l")
         self.offsets = dict(bgoffx=2, bgoffy=-1, armoffy=-3, faceoffy=1, armw=-2)
         self.run_.wait_title(self.title())
