@@ -53,8 +53,8 @@ std::vector<std::string> comments(const std::string &text)
         const size_t word = line.find_first_not_of(" \t\r\v\f");
         if (word == std::string::npos || word == hash)
             kept.push_back(line);
-        else if (hash != std::string::npos)
-            kept.push_back(line.substr(hash));
+        else if (hash != std::string::npos)  // without the \r of a line ending a save may add
+            kept.push_back(line.substr(hash, line.find_last_not_of('\r') + 1 - hash));
         from = end + 1;
     }
     return kept;
