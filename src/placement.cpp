@@ -583,7 +583,7 @@ static file_read read_small(const char *name, ondisk &d)
     }
     static char buf[placement_max_size + placement_room + 1];
     const long most = placement_max_size + placement_room;
-    struct stat st;
+    struct stat st = {};
     long len = 0;
     file_read got = file_refused;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -647,7 +647,7 @@ static void say_refused(const ondisk &d, bool at_start)
     say(at_start, "Couldn't read %s: %s\n", placement_file, d.why);
     if (at_start)  // the title and the window show it too, with --desktop
         start_note(std::string("Couldn't read ") + placement_file + ": " + d.why);
-    told = refusal(d);
+    told = d.got == file_missing ? "" : refusal(d);
 }
 
 static void take(const ondisk &d, bool at_start)
@@ -700,6 +700,8 @@ void start_placement()
 // what this run wrote or took, or refused as it was last said, is no news.
 static void take_news(const ondisk &d, Uint32 now)
 {
+    if (d.got == file_missing)
+        told.clear();
     if (d.got == file_missing || (d.got == file_read_ok && same(d.p, saved) && told.empty()))
         return;
     if (d.got != file_read_ok) {
@@ -752,6 +754,7 @@ bool save_placement()
     } else {
         file_saved();
         saved = now;
+        told.clear();
     }
     failing = rc != 0;
     return rc == 0;
@@ -773,9 +776,10 @@ static void save_quietly(Uint32 ticks)
     }
     const int rc = write_text(d, file_text(now, d.lines));
     char cause[160];
-    if (rc == 0)
+    if (rc == 0) {
         saved = now;
-    else if (!failing) {
+        told.clear();
+    } else if (!failing) {
         cause_text(errno, cause, sizeof cause);
         tell("Couldn't save %s\n%s\n", placement_file, cause);
     }

@@ -222,9 +222,11 @@ class Tune(unittest.TestCase):
             self.run_.keys(key)
         # Each change below is one step; the state after each is kept.
         states = [self.state()]
-        # Taken as it changes on disk, and by L (one step between them).
+        # Taken as it changes on disk, and by L again (one step between them).
         with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
             f.write("body +2 -1  arms -3  face +1  w -2\n")
+        taken = "Placement from out-placement.txt: body +2 -1  arms -3  face +1  w -2\n"
+        self.run_.wait_stderr(H.STARTED + taken)
         self.run_.keys("l")
         self.offsets = dict(bgoffx=2, bgoffy=-1, armoffy=-3, faceoffy=1, armw=-2)
         self.run_.wait_title(self.title())
@@ -288,10 +290,9 @@ class Tune(unittest.TestCase):
         self.check_playing(k=2)
         self.assertEqual(H.file_id(os.path.join(self.dir, "out00.bmp")), before)
         self.assertEqual(self.run_.geometry(), (256, 256))
-        # Nothing printed but the placement L took and the export's lines.
+        # Nothing printed but the placement taken, by the change and by L, and the export's lines.
         self.assertEqual(H.own_lines(self.run_.stderr),
-                         H.STARTED + "Placement from out-placement.txt: body +2 -1  arms -3  "
-                         "face +1  w -2\n" + H.saving_lines(offsets=exported, shifts=exported_shifts))
+                         H.STARTED + taken + taken + H.saving_lines(offsets=exported, shifts=exported_shifts))
 
     def state(self):
         return dict(self.offsets), dict(self.shifts)
