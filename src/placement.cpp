@@ -142,7 +142,10 @@ static std::string new_frame_lines(const placement &p, bool *listed, int below, 
     return text;
 }
 
-static bool blank(char c);
+static bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // For each line, the frame whose line it leads to: a frame line's own, or
 // that of the frame line right below a run of comments (no blank line
@@ -160,8 +163,8 @@ static std::vector<int> frames_led(const std::vector<textline> &lines)
 
 // The file's text is the artist's: its comments and blank lines stay where
 // they stand, byte for byte; the offsets' line and the frame lines are
-// rewritten in place; a frame line no longer needed goes, and a new one goes
-// above the first frame line of a higher frame (above its comments), else
+// rewritten in place; a frame line no longer needed goes (unless a comment
+// ends it), and a new one goes above the first frame line of a higher frame (above its comments), else
 // after the last frame line (or after the offsets' line when there is
 // none), ended as the text's first line is. No lines at all (no file) give
 // the offsets' line and the frame lines alone.
@@ -238,10 +241,6 @@ Uint32 placement_wait(Uint32 now)
 
 // ---------------------------------------------------------------- reading
 
-static bool blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 struct token {
     const char *s;
