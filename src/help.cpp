@@ -62,7 +62,7 @@ static const char help_text[] =
     "                                                shifts and duration; read at start, by L and\n"
     "                                                as it changes on disk, saved as you go and by\n"
     "                                                Print Screen, its comments and blank lines\n"
-    "                                                kept; never written over while it does not read\n"
+    "                                                kept; never replaced while it does not read\n"
     "\n"
     "Keys (one step per press; a move shows on the next frame, or at once if paused):\n"
     "  Keypad 4 or Left          body one pixel left\n"
