@@ -36,12 +36,12 @@ const movekey *move_key(SDLKey sym, SDLMod mod)
     return nullptr;
 }
 
-// Paused, the chosen part in the frame on show; with Shift, in every frame,
-// playing or paused.
+// Paused, the chosen part in the frame on show; with Shift, or while
+// playing (as a drag does), in every frame.
 static void move_chosen(const movekey &k, SDLMod mod, Uint32 now)
 {
     begin_change();
-    if (mod & KMOD_SHIFT)
+    if ((mod & KMOD_SHIFT) || !paused())
         move_part(chosen_part(), -1, k.dx, k.dy);
     else if (paused() && frame_on_show() >= 0)
         move_part(chosen_part(), frame_on_show(), k.dx, k.dy);

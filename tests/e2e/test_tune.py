@@ -1,6 +1,6 @@
 """Each part tuned in each frame, end to end: Tab and Shift+Tab choose a
 part, Ctrl with an arrow or keypad 4, 6, 8, 2 moves it one pixel in the frame
-on show while paused, Ctrl+Shift in all eight frames; the window (paused,
+on show while paused, in all eight while playing or with Ctrl+Shift; the window (paused,
 playing, in the onion skin, zoomed) and every exported file show exactly the
 frames composed here from the art and the shifts, a part pushed past the
 edge clipped; Ctrl+Z undoes any change of the placement, L's included, and
@@ -117,7 +117,7 @@ class Tune(unittest.TestCase):
         elif "ctrl" in mods and base in MOVES and self.chosen is not None:
             part = H.PART_NAMES[self.chosen]
             dx, dy = MOVES[base]
-            every = "shift" in mods
+            every = "shift" in mods or self.frame is None   # playing: every frame
             for i in (range(8) if every else [self.frame] if self.frame is not None else []):
                 x, y = self.shifts.get((i, part), (0, 0))
                 self.shifts[(i, part)] = (x + dx, y + dy)
@@ -185,7 +185,7 @@ class Tune(unittest.TestCase):
         self.press("o")
         self.check_window(k=3)
         # Playing: every frame as composed, the title names the part alone; a
-        # move in one frame does nothing, one in all frames counts.
+        # move with Ctrl alone moves the part in every frame, as with Shift.
         self.run_.keys("space")
         self.frame = None
         self.run_.wait_title(self.title())
