@@ -128,9 +128,10 @@ void press_key(const SDL_keysym &key)
             undo_change(now);
         else
             redo_change(now);
-    } else if (key.sym == part_key)
+    } else if (key.sym == part_key) {
         choose_part(key.mod & KMOD_SHIFT ? -1 : +1);
-    else if (const movekey *move = move_key(key.sym, key.mod))
+        picture_changed();  // the outline moves to the part chosen
+    } else if (const movekey *move = move_key(key.sym, key.mod))
         move_chosen(*move, key.mod, now);
     else if (key.sym == onion_key)
         toggle_onion();

@@ -99,13 +99,20 @@ void follow_pointer()
     show_title();
 }
 
-// What moved so far is kept, as one step of the undo history (none if nothing moved).
+// What moved so far is kept, as one step of the undo history (none if
+// nothing moved). The step is made at the end, by taking the drag back and
+// doing it again inside it: a key pressed during the drag (Shift, say) may
+// have begun a change of its own meanwhile.
 static void end_drag()
 {
     if (!dragging)
         return;
     follow_pointer();
     dragging = false;
+    const int part = chosen_part();
+    move_part(part, drag_frame, -moved_x, -moved_y);
+    begin_change();
+    move_part(part, drag_frame, moved_x, moved_y);
     end_change(SDL_GetTicks());
 }
 
@@ -128,7 +135,6 @@ static void press(int x, int y)
     motion = false;
     moved_x = moved_y = 0;
     drag_frame = paused() && !(SDL_GetModState() & KMOD_SHIFT) ? frame : -1;
-    begin_change();
 }
 
 // The wheel zooms as + and - do, and like them waits for a quiet moment to resize.
@@ -139,8 +145,8 @@ static void wheel(int step)
 }
 
 // A drag ends at the release, inside the window or out, when the window
-// loses the pointer or the focus, and at a key press (the key then acts on
-// what the drag left, and a second undo step is never left open).
+// loses the pointer or the focus, and at a key press other than a modifier:
+// the key then acts on what the drag left (Ctrl+Z takes the drag back).
 void pointer_event(const SDL_Event &event)
 {
     switch (event.type) {
