@@ -7,6 +7,7 @@ outline on the window, pixel for pixel, at 1x and 2x on every ground, and
 never in an export or the onion skin; the wheel zooms."""
 import os
 import re
+import time
 import unittest
 
 import harness as H
