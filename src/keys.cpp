@@ -165,7 +165,8 @@ bool keys_waiting()
 {
     SDL_PumpEvents();
     SDL_Event event;
-    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK) > 0;
+    // A button press too: the wheel zooms as + and - do.
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_MOUSEBUTTONDOWNMASK) > 0;
 }
 
 static std::array<Uint8, SDLK_LAST> down_before;  // SDL's key state as a resize begins

@@ -118,7 +118,7 @@ void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
-bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
+bool keys_waiting();                     // or a button press; around SDL_SetVideoMode: see keys.cpp
 void keys_before_resize();
 void keys_after_resize();
 

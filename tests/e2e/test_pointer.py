@@ -7,6 +7,7 @@ outline on the window, pixel for pixel, at 1x and 2x on every ground, and
 never in an export or the onion skin; the wheel zooms."""
 import os
 import re
+import tempfile
 import time
 import unittest
 
@@ -163,8 +164,8 @@ class Pointer(unittest.TestCase):
         for k, paused, shift, part, dx, dy in cases:
             with self.subTest("%s at %dx, %s%s" % (part, k, "paused" if paused else "playing",
                                                    " with Shift" if shift else "")):
-                if k != self.k:
-                    self.zoom(4, 4, k=k)
+                while k != self.k:
+                    self.zoom(4, k=self.k + 1)
                 if paused and self.frame is None:
                     self.pause()
                 elif not paused and self.frame is not None:
@@ -244,6 +245,48 @@ class Pointer(unittest.TestCase):
             with open(os.path.join(self.dir, name), "rb") as f:
                 out[name] = f.read()
         return out
+
+
+class PointerAlpha(unittest.TestCase):
+    def test_with_alpha_a_click_passes_through_clear_pixels(self):
+        # The fixture's face has pixels of alpha 0 that are not magenta: with
+        # --alpha they draw nothing, and a click there finds the part below;
+        # some of them made faint (alpha 60, under the 128 the BMPs cut at)
+        # draw, and a click there finds the face.
+        xvfb = H.Xvfb()
+        self.addCleanup(xvfb.stop)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        figure = H.fixture_figure()
+        for image in figure["face"]:
+            for y, row in enumerate(image):
+                for x, px in enumerate(row):
+                    if px[3] == 0 and x % 2 == 0:
+                        row[x] = px[:3] + (60,)
+        body = H.write_figure(tmp.name, figure)
+        run = H.Tumblix([body, "--alpha"], tmp.name, xvfb.display)
+        self.addCleanup(run.stop)
+        run.wait_stderr(H.LOADED)
+        run.find_window()
+        run.keys("space")
+        frame = int(H.wait_until(lambda: re.match(r"Tumblix  frame ([0-7])", run.title()[0]),
+                                 what="a paused title").group(1))
+        face = figure["face"][frame]
+        h, w = len(face), len(face[0])
+        x0, y0 = H.WIN // 2 - w // 2, H.WIN // 2 - h // 2
+        drawn = masks(figure, frame, {})
+        clear = [(x0 + x, y0 + y) for y in range(h) for x in range(w)
+                 if face[y][x][3] == 0 and face[y][x][:3] != H.MAGENTA
+                 and (x0 + x, y0 + y) not in drawn[5]]
+        self.assertTrue(clear)
+        opaque = [p for p in on_top(drawn, 4) if face[p[1] - y0][p[0] - x0][3] == 255]
+        below = lambda p: next((k for k in range(3, -1, -1) if p in drawn[k]), None)
+        spot = next(p for p in clear if below(p) is not None)
+        faint = next(p for p in on_top(drawn, 4) if face[p[1] - y0][p[0] - x0][3] == 60
+                     and below(p) is not None)
+        for (x, y), part in ((spot, below(spot)), (faint, 4), (opaque[0], 4)):
+            run.xdotool("mousemove", "--window", run.window, x, y, "click", 1)
+            run.wait_title("Tumblix  frame %d  [%s +0 +0]" % (frame, H.PART_NAMES[part]))
 
 
 if __name__ == "__main__":
