@@ -52,6 +52,9 @@ constexpr const char *preview_file = "out-preview.gif";      // the loop, animat
 // it the tag is named after the folder worked in, or this when that has no name.
 constexpr const char *name_option = "--name";
 constexpr size_t name_max = 64;
+// --out DIR (or --out=DIR) writes those three into DIR instead; the BMPs and
+// the placement file stay in the folder worked in.
+constexpr const char *out_option = "--out";
 constexpr const char *unnamed_tag = "figure";
 constexpr int unsaved_status = 6;  // --export: a file could not be written
 

@@ -82,9 +82,9 @@ int save_handover()
     static handover files[3];
     handover &sheet = files[0], &data = files[1], &preview = files[2];
     const handnames names = export_names();
-    sheet.name = names.sheet;
-    data.name = names.data;
-    preview.name = names.preview;
+    sheet.name = handover_path(names.sheet);
+    data.name = handover_path(names.data);
+    preview.name = handover_path(names.preview);
     for (handover &f : files)
         f.why[0] = '\0';
     make_sheet(sheet, data, names);
@@ -115,6 +115,26 @@ int save_handover()
     return unsaved;
 }
 
+// The BMP file of frame i (0-7): the last frame is written first.
+static void frame_name(char *buf, size_t size, int i)
+{
+    snprintf(buf, size, out_pattern, nframes - 1 - i);
+}
+
+std::vector<std::string> export_files()
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < nframes; i++) {
+        char name[64];
+        frame_name(name, sizeof name, i);
+        paths.push_back(name);
+    }
+    const handnames names = export_names();
+    for (const std::string &name : {names.sheet, names.data, names.preview})
+        paths.push_back(handover_path(name));
+    return paths;
+}
+
 // A frame's cause is not printed, but the title may show it.
 static void unsaved_cause(const char *name, int err)
 {
@@ -142,7 +162,7 @@ int save_frames()
         read_frame(scratch, frames_rgb + i * win_w * win_h * 3);
         if (usealpha)
             compose_rgba(frames_rgba + i * win_w * win_h * 4, i);
-        snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
+        frame_name(names[i], sizeof names[i], i);
         const long size = encode_bmp(scratch);
         written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf, size_t(size), frames[i]);
         err[i] = written[i] == 0 || size < 0 ? 0 : errno;

@@ -150,6 +150,18 @@ int load_figure(const char *body)
     return 0;
 }
 
+std::vector<std::string> figure_files(const char *body)
+{
+    std::vector<std::string> paths = {body};
+    for (const seqload &s : seqloads)
+        for (int i = 0; i < nframes; i++) {
+            char path[64];
+            snprintf(path, sizeof path, s.pattern, i);
+            paths.push_back(path);
+        }
+    return paths;
+}
+
 void free_figure()
 {
     free_sequences(seqloads.size());

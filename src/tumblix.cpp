@@ -127,6 +127,8 @@ int main(int argc, char *argv[])
     body = enter_figure_folder(body);
     if (checkonly)
         return check_nana(body);
+    if (refuse_overwrite(body) != 0)
+        return refuse_options();
     if (exportonly)
         return export_batch(body);
     if (start_video() != 0)

@@ -20,6 +20,7 @@ extern bool desktop;    // --desktop: messages show in the window too
 extern bool exportonly; // --export: the figure exported once, no window opened
 extern bool trimsheet;  // --trim: the sheet holds only the frames' visible rectangle
 extern const char *handname;  // --name: the sheet's, data file's, preview's and tag's; or null
+extern std::string outfolder; // --out: the folder they are written to, as a full path; or ""
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
 
 // streams.cpp: standard input, output and error, never left closed
@@ -69,6 +70,10 @@ const char *figure_warnings();      // a line for each file loaded with a warnin
 int figure_failures();              // files of the last load_figure that would not load
 void free_figure();
 void note_warning(std::string &lines, const char *path);  // the last image's warning line, if any
+std::vector<std::string> figure_files(const char *body);  // the body image, then every frame in loading order
+
+// overwrite.cpp: an export never writes over a file the figure reads
+int refuse_overwrite(const char *body);  // 0, or 4 after naming both files
 
 // check.cpp: --check, the figure loaded as a run would, without a window
 int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's failure status
@@ -176,6 +181,7 @@ int replace_file(const char *name, const void *data, size_t size);
 int export_nana();    // all of it, for Print Screen, Ctrl+S and --export
 int save_frames();    // its parts: the eight BMP files (-1: none could be composed),
 int save_handover();  // then the sheet, its data file and the preview
+std::vector<std::string> export_files();  // the paths of the files above, placement aside
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 // A failed write's cause in the plain words the other messages use, or the
 // system's own in lower case.
@@ -188,6 +194,7 @@ struct handnames {
     std::string tag;  // NAME, or the name of the folder worked in
 };
 handnames export_names();
+std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
 
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
