@@ -184,6 +184,18 @@ int save_frames()
     return unsaved;
 }
 
+// With --alpha, the pixels of partial alpha the sheet keeps and the BMPs and
+// the preview show fully or not at all, said once after the Saving lines.
+static void say_cut_alpha()
+{
+    long n = 0;
+    for (size_t k = 3; usealpha && k < sizeof frames_rgba; k += 4)
+        n += frames_rgba[k] > 0 && frames_rgba[k] < 255;
+    if (n)
+        fprintf(stderr, "the BMPs and the preview cut %ld pixel%s of partial alpha at %d; the sheet keeps them\n",
+                n, n == 1 ? "" : "s", alpha_opaque);
+}
+
 int export_nana()
 {
     export_begun();
@@ -191,5 +203,6 @@ int export_nana()
     if (frames < 0)
         return 1;  // nothing written
     const int others = save_handover();
+    say_cut_alpha();
     return frames + others + (save_placement() ? 0 : 1);
 }

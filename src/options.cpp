@@ -137,9 +137,10 @@ const char *read_options(int argc, char *argv[])
         if (!take_flag(argv[i]) && !take_name(argc, argv, i) && !take_out(argc, argv, i))
             take_word(argv[i], body, twobodies);
     check_together();
-    if (!body && argc > 1)
+    // --desktop alone is a menu that gave no file: as no argument at all.
+    if (!body && argc > 1 + desktop)
         wrong("no body image given");
-    if (mistake.empty() && !twobodies)
+    if (body && mistake.empty() && !twobodies)
         return body;
     tell("Syntax:  tumblix bgnd.bmp\n");
     // No argument at all and two body images say all with the usage line.

@@ -38,7 +38,6 @@ Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
-long partial_pixels(SDL_Surface *image);  // alpha 1 to 254, and not magenta
 // The image's pixels as straight RGBA bytes; alpha 0 and magenta as (0, 0, 0, 0); null if no memory.
 SDL_Surface *alpha_rgba(SDL_Surface *image);
 // A 32-bit surface whose pixels are R, G, B, A bytes (with alpha false, the
