@@ -86,10 +86,12 @@ static void explain_failure(const char *body)
     struct stat st;
     if (stat(seq_folder, &st) != 0 && errno == ENOENT) {
         const std::string frame = frame_opened(body);
-        if (frame.empty())
-            hint_seq_folder("");
-        else
+        if (!frame.empty())
             tell("%s\n", frame.c_str());
+        else if (desktop)
+            tell("%s\n", no_figure(body).c_str());
+        else
+            hint_seq_folder("");
     } else
         tell("%s: %s\n", failed_path, image_error());
 }

@@ -30,8 +30,12 @@ void guard_streams();  // first of all: /dev/null on any of descriptors 0, 1 and
 // (with --desktop, whenever the body image's folder has one)
 const char *enter_figure_folder(const char *body);  // the body path to load from the folder worked in
 // With body a frame inside a seq/ that holds no seq/: "seq/leg-0.png is one of
-// the frames of the figure in /home/ann/hero; open its body image"; else "".
+// the frames of the figure in /home/ann/hero; open its body image" (", body.png"
+// when the figure's folder holds one image file alone); else "".
 std::string frame_opened(const char *body);
+// With --desktop, a picture with no figure about it: "holiday.png is not a
+// figure's body image: no seq/ beside it or in /home/ann".
+std::string no_figure(const char *body);
 
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
