@@ -37,6 +37,8 @@ constexpr int nframes = 8;
 constexpr int image_side_max = 32767;  // pixels, either way
 constexpr int image_square = 4096;
 constexpr long image_pixels_max = long(image_square) * image_square;
+// An XPM's values line ("40 2 1 1") longer than this is refused as damaged.
+constexpr size_t xpm_values_max = 4096;  // bytes
 
 constexpr const char *seq_folder = "seq";  // where the patterns below look
 constexpr const char *legs_pattern = "seq/leg-%01d.png";
