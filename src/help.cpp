@@ -7,8 +7,8 @@
 
 static const char help_text[] =
     "Usage: tumblix BODY-IMAGE [--alpha] [--desktop]  play, tune and export the figure\n"
-    "              [--name NAME] [--trim]\n"
-    "       tumblix --export BODY-IMAGE [--alpha] [--name NAME] [--trim]\n"
+    "              [--name NAME] [--out DIR] [--trim]\n"
+    "       tumblix --export BODY-IMAGE [--alpha] [--name NAME] [--out DIR] [--trim]\n"
     "                                                 export it once, with no window\n"
     "       tumblix --check BODY-IMAGE [--alpha]      check the figure's 41 files\n"
     "       tumblix --help | -h                       this text\n"
@@ -25,7 +25,8 @@ static const char help_text[] =
     "  --alpha   for parts drawn on transparent layers: the images' own alpha\n"
     "            counts; the window and the sheet lay the parts over each other\n"
     "            with it, soft edges and shadows kept; the BMPs and the preview\n"
-    "            show alpha 128 and above at full strength, the rest not at all;\n"
+    "            show alpha 128 and above at full strength, the rest not at all\n"
+    "            (an export counts what they cut; no warning at load);\n"
     "            art keyed with magenta alone exports the same files either way\n"
     "  --check   load every file as a run would, without a window or a display;\n"
     "            print the failures and warnings and a sum; exit 0 all good,\n"
@@ -36,6 +37,9 @@ static const char help_text[] =
     "  --name NAME (or --name=NAME)  the sheet, its data file and the preview are\n"
     "            NAME.png, NAME.json and NAME.gif, and the tag is NAME; NAME is\n"
     "            1 to 64 letters, digits, - or _\n"
+    "  --out DIR (or --out=DIR)  the sheet, its data file and the preview are\n"
+    "            written into DIR, an existing folder; the BMPs and the\n"
+    "            placement file stay beside the figure\n"
     "  --trim    the sheet holds the frames cut to the smallest rectangle that\n"
     "            holds all they show, with where it lies in the data file\n"
     "  --desktop for a start from a menu, with no terminal: a failed start shows\n"
@@ -98,7 +102,9 @@ static const char help_text[] =
     "Close the window to quit; Escape does nothing. Art files that change on disk\n"
     "are reloaded at once, playing or paused.\n"
     "\n"
-    "Exit status: 0 closed; 4 usage or feet; 255 no video; 1 no window;\n"
+    "Exit status: 0 closed; 4 usage (a wrong command line is named after the\n"
+    "usage line; an export that would write over the figure's own files is\n"
+    "refused) or feet; 255 no video; 1 no window;\n"
     "5 body image; 2 legs; 3 face or an arm; 6 --export couldn't write a file.\n";
 
 bool answer_help(int argc, char *argv[])
