@@ -99,10 +99,12 @@ static bool body_image_name(const char *name)
     const char *dot = strrchr(name, '.');
     if (!dot || strcmp(name, sheet_file) == 0 || strcmp(name, preview_file) == 0)
         return false;
-    int n;
-    char end;
-    if (sscanf(name, "out%2d.bm%c", &n, &end) == 2 && strlen(name) == strlen("out00.bmp"))
-        return false;
+    for (int i = 0; i < nframes; i++) {
+        char frame[64];
+        snprintf(frame, sizeof frame, out_pattern, i);
+        if (strcmp(name, frame) == 0)
+            return false;
+    }
     for (const char *kind : kinds)
         if (strcasecmp(dot + 1, kind) == 0)
             return true;
