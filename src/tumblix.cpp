@@ -135,6 +135,8 @@ int main(int argc, char *argv[])
         return checkonly || exportonly ? shaped : refuse_start(shaped);
     if (checkonly)
         return check_nana(body);
+    if (refuse_overwrite(body) != 0)
+        return refuse_start(4);
     if (exportonly)
         return export_batch(body);
     if (start_video() != 0)

@@ -53,6 +53,7 @@ extern bool desktop;    // --desktop: messages show in the window too
 extern bool exportonly; // --export: the figure exported once, no window opened
 extern bool trimsheet;  // --trim: the sheet holds only the frames' visible rectangle
 extern const char *handname;  // --name: the sheet's, data file's, preview's and tag's; or null
+extern std::string outfolder; // --out: the folder they are written to, as a full path; or ""
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
 
 // streams.cpp: standard input, output and error, never left closed
@@ -62,15 +63,18 @@ void guard_streams();  // first of all: /dev/null on any of descriptors 0, 1 and
 // (with --desktop, whenever the body image's folder has one)
 const char *enter_figure_folder(const char *body);  // the body path to load from the folder worked in
 // With body a frame inside a seq/ that holds no seq/: "seq/leg-0.png is one of
-// the frames of the figure in /home/ann/hero; open its body image"; else "".
+// the frames of the figure in /home/ann/hero; open its body image" (", body.png"
+// when the figure's folder holds one image file alone); else "".
 std::string frame_opened(const char *body);
+// With --desktop, a picture with no figure about it: "holiday.png is not a
+// figure's body image: no seq/ beside it or in /home/ann".
+std::string no_figure(const char *body);
 
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
-long partial_pixels(SDL_Surface *image);  // alpha 1 to 254, and not magenta
 // The image's pixels as straight RGBA bytes; alpha 0 and magenta as (0, 0, 0, 0); null if no memory.
 SDL_Surface *alpha_rgba(SDL_Surface *image);
 // A 32-bit surface whose pixels are R, G, B, A bytes (with alpha false, the
@@ -103,6 +107,10 @@ const char *figure_warnings();      // a line for each file loaded with a warnin
 int figure_failures();              // files of the last load_figure that would not load
 void free_figure();
 void note_warning(std::string &lines, const char *path);  // the last image's warning line, if any
+std::vector<std::string> figure_files(const char *body);  // the body image, then every frame in loading order
+
+// overwrite.cpp: an export never writes over a file the figure reads
+int refuse_overwrite(const char *body);  // 0, or 4 after naming both files
 
 // check.cpp: --check, the figure loaded as a run would, without a window
 int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's failure status
@@ -218,6 +226,7 @@ int replace_file(const char *name, const void *data, size_t size);
 int export_nana();    // all of it, for Print Screen, Ctrl+S and --export
 int save_frames();    // its parts: the frames' BMP files (-1: none could be composed),
 int save_handover();  // then the sheet, its data file and the preview
+std::vector<std::string> export_files();  // the paths of the files above, placement aside
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 // A failed write's cause in the plain words the other messages use, or the
 // system's own in lower case.
@@ -230,6 +239,7 @@ struct handnames {
     std::string tag;  // NAME, or the name of the folder worked in
 };
 handnames export_names();
+std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
 
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,

@@ -563,12 +563,21 @@ def frames_text(shifts):
     return "  frames " + " ".join(map(str, frames)) if frames else ""
 
 
-def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None):
+def cut_line(frames):
+    """The line an --alpha export says after its Saving lines, for frames
+    composed as the sheet holds them (rows of (r, g, b, a)): how many pixels of
+    partial alpha its BMPs and preview cut; "" if none."""
+    n = sum(0 < px[3] < 255 for frame in frames for row in frame for px in row)
+    return ("the BMPs and the preview cut %s of partial alpha at 128; the sheet keeps them\n" % _pixels(n)
+            if n else "")
+
+
+def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None, cut=""):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
     by its "Couldn't save" line when its number is in failed; the sheet, its
     data file and the preview, each followed by its "Couldn't save" line and
-    its cause when causes (a name: cause mapping) names it; then the
-    placement it used (with its shifts), and whether out-placement.txt could
+    its cause when causes (a name: cause mapping) names it; with --alpha its
+    cut line (cut_line); then the placement it used (with its shifts), and whether out-placement.txt could
     not be saved."""
     text = ""
     for n in range(7, -1, -1):
@@ -579,6 +588,7 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
         text += "Saving %s\n" % name
         if name in (causes or {}):
             text += "Couldn't save %s\n%s\n" % (name, causes[name])
+    text += cut
     text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
     if not placement_saved:
         text += "Couldn't save out-placement.txt\n"
@@ -835,14 +845,13 @@ def image_warning(image, alpha=False):
     """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
     before the Loaded line: pixels with alpha below 255 show at full strength
     (with --alpha, alpha below 128 is magenta and no such warning is given),
-    near-magenta ones as a pink fringe, with --alpha pixels of alpha 1 to 254
-    fully or not at all, and a picture larger than the window only in part;
-    exact magenta is transparent. "" if nothing."""
-    translucent = fringe = partial = 0
+    near-magenta ones as a pink fringe, and a picture larger than the window
+    only in part; exact magenta is transparent. With --alpha, partial alpha is
+    no warning. "" if nothing."""
+    translucent = fringe = 0
     for row in image:
         for px in row:
             a = px[3] if len(px) == 4 else 255
-            partial += alpha and 0 < a < 255 and px[:3] != MAGENTA
             if px[:3] == MAGENTA or (alpha and a < 128):
                 continue
             translucent += not alpha and a < 255
@@ -857,10 +866,6 @@ def image_warning(image, alpha=False):
         said.append("%s %s; or run with --alpha" % (alpha_words, ONLY_MAGENTA))
     elif fringe:
         said.append("%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA))
-    if partial:
-        said.append("%s of partial alpha; the sheet keeps them, the BMPs and the preview show them"
-                    " fully (alpha 128 and above) or not at all"
-                    % _pixels(partial))
     h, w = len(image), len(image[0])
     if w > WIN or h > WIN:
         said.append(oversized(w, h))
