@@ -199,7 +199,7 @@ int save_frames()
 static void say_cut_alpha()
 {
     long n = 0;
-    for (size_t k = 3; usealpha && k < sizeof frames_rgba; k += 4)
+    for (size_t k = 3; usealpha && k < frames_rgba.size(); k += 4)
         n += frames_rgba[k] > 0 && frames_rgba[k] < 255;
     if (n)
         fprintf(stderr, "the BMPs and the preview cut %ld pixel%s of partial alpha at %d; the sheet keeps them\n",
