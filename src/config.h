@@ -185,9 +185,9 @@ constexpr SDL_Color banner_ink = {250, 250, 246, 0};
 // The status strip under the picture: strip_rows rows of text, each row
 // strip_skip pixels below the last ("…" where cut). Sizes at 1x; at zoom k
 // all are k times as large. A --desktop message shows over its lower rows.
-constexpr int strip_font_size = 11;  // pixels
-constexpr int strip_rows = 6;
-constexpr int strip_skip = 13;   // pixels
+constexpr int strip_font_size = 12;  // pixels
+constexpr int strip_rows = 7;
+constexpr int strip_skip = 14;   // pixels
 constexpr int strip_margin = 2;  // around the text
 constexpr SDL_Color strip_paper = {40, 40, 44, 0};
 constexpr SDL_Color strip_ink = {250, 250, 246, 0};
