@@ -30,7 +30,8 @@ static long read_cardinals(Display *d, Window w, const char *name, long offset, 
 
 // The work area of the desktop on show (_NET_WORKAREA), else the screen;
 // less the frame the manager has put round the window (_NET_FRAME_EXTENTS),
-// set only once it has framed it.
+// set only once it has framed it. A window manager keeps a window that grows
+// inside the work area; the program keeps it no larger.
 bool work_room(int &w, int &h)
 {
     SDL_SysWMinfo info;
@@ -40,9 +41,9 @@ bool work_room(int &w, int &h)
     Display *d = info.info.x11.display;
     const Window root = DefaultRootWindow(d);
     long area[4] = {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
-    long desk = 0;
-    read_cardinals(d, root, "_NET_CURRENT_DESKTOP", 0, &desk, 1);
-    if (read_cardinals(d, root, "_NET_WORKAREA", 4 * desk, area, 4) != 4)
+    long desktop = 0;
+    read_cardinals(d, root, "_NET_CURRENT_DESKTOP", 0, &desktop, 1);
+    if (read_cardinals(d, root, "_NET_WORKAREA", 4 * desktop, area, 4) != 4)
         read_cardinals(d, root, "_NET_WORKAREA", 0, area, 4);
     long frame[4] = {};  // left, right, top, bottom
     const Window client = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;

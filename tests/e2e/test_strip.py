@@ -137,6 +137,15 @@ def frame_extents(run):
     return tuple(int(v) for v in out.split("=")[1].split(",")) if "=" in out else None
 
 
+def corner(run):
+    """The window's top left corner on the screen, as xwininfo gives it
+    (xdotool's position counts the frame's title bar in under a manager)."""
+    out = subprocess.run([H.tool("xwininfo"), "-id", run.window], env=run.xenv(),
+                         capture_output=True, text=True, check=True).stdout
+    at = dict(line.strip().split(":  ") for line in out.splitlines() if "Absolute upper-left" in line)
+    return int(at["Absolute upper-left X"]), int(at["Absolute upper-left Y"])
+
+
 OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <margins><top>100</top><bottom>20</bottom><left>0</left><right>0</right></margins>
@@ -175,8 +184,7 @@ class WindowManager(unittest.TestCase):
                 H.wait_until(lambda: run.geometry() == size, what="the window at %dx, %r" % (k, size))
                 left, right, top, bottom = frame_extents(run)
                 ax, ay, aw, ah = work_area(xvfb.display)
-                H.wait_until(lambda: run.position()[1] - top >= ay, what="the frame below the work area's top")
-                x, y = run.position()
+                x, y = corner(run)
                 self.assertTrue(ax <= x - left and x + size[0] + right <= ax + aw
                                 and ay <= y - top and y + size[1] + bottom <= ay + ah,
                                 "the window %r at %d,%d framed %r past the work area %r"
