@@ -27,10 +27,11 @@ const char *ground_name()
     return grounds[ground_index()].name;
 }
 
+// The title names the ground once G has changed it: the window at start keeps its title.
 const char *ground_title()
 {
     static std::string text;
-    text = ground_index() ? std::string("  ground ") + ground_name() : "";
+    text = steps ? std::string("  ground ") + ground_name() : "";
     return text.c_str();
 }
 

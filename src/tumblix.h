@@ -157,7 +157,7 @@ void free_onion();
 
 // ground.cpp: what the window shows behind the figure, chosen with G; never exported
 void cycle_ground();           // magenta, checks, black, white, magenta again
-const char *ground_title();    // "  ground checks", or "" on magenta
+const char *ground_title();    // "  ground checks", or "" on the ground at start
 const char *ground_name();     // "magenta", "checks", "black" or "white"
 SDL_Surface *ground_surface(); // null for magenta (or no memory), else the ground painted
 void free_ground();

@@ -86,7 +86,7 @@ class Alpha(unittest.TestCase):
     def cycle_grounds(self, run, frame, title, exact=False, first=0):
         """G through the four grounds from GROUNDS[first], the one at start,
         the window each time as on_ground shows frame, at 1x then at 2x;
-        back at the first after each round."""
+        back at the first after each round. The title names any other."""
         shown = {ground: on_ground(frame, ground) for ground in GROUNDS}
         for k in (1, 2):
             if k > 1:
@@ -96,7 +96,7 @@ class Alpha(unittest.TestCase):
                 ground = GROUNDS[(first + n) % len(GROUNDS)]
                 if n:
                     run.keys("g")
-                run.wait_title(title + ("  ground " + ground if ground != "magenta" else ""))
+                run.wait_title(title + ("  ground " + ground if n % len(GROUNDS) else ""))
                 self.assertEqual(window_faults(run, shown[ground], "%s at %dx" % (ground, k), k, exact), "")
 
     def test_soft_art_keeps_its_alpha_in_the_sheet_and_the_window(self):

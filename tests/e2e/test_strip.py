@@ -114,7 +114,7 @@ class Strip(unittest.TestCase):
                 alpha.keys("space")
                 frame = int(H.wait_until(lambda: (alpha.title()[0] or "").startswith("Tumblix  frame ")
                                          and alpha.title()[0], what="a frame held").split()[2])
-                self.assertEqual(alpha.title()[0], "Tumblix  frame %d  ground checks" % frame)
+                self.assertEqual(alpha.title()[0], "Tumblix  frame %d" % frame, "the title as without --alpha")
                 want = H.compose(figure, frame, alpha=True)
                 light = lambda x, y: (x // 8 + y // 8) % 2 == 0
                 checks = [[(255, 255, 255) if light(x, y) else (204, 204, 204) for x in range(H.WIN)]
