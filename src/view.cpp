@@ -172,7 +172,8 @@ void update_strip()
 {
     if (!screen || shown < 0 || !strip_in || !strip_stale(shown))
         return;
-    draw_additions();
+    draw_strip(screen, zoom, shown);
+    draw_banner(screen);  // with --desktop, in the strip while it is shown
     const int top = win_h * zoom;
     SDL_UpdateRect(screen, 0, top, Uint32(screen->w), Uint32(screen->h - top));
 }
