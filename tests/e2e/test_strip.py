@@ -24,11 +24,11 @@ CASES = [
     ("w", 4, {"armw": -1}),
     ("bracketright", 0, {}),
     ("period", 0, {}),
-    ("Tab", 2, {}),
     ("o", 1, {}),
     ("g", 6, {}),
 ]
-CASES_2X = [("KP_6", 3), ("Page_Up", 4)]   # the picture followed at 1x
+# At 2x, the picture followed at 1x; a part chosen last, as it may be outlined.
+CASES_2X = [("KP_6", 3), ("Page_Up", 4), ("Tab", 2)]
 
 
 def strip_of(rows, k):
