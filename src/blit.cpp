@@ -81,6 +81,19 @@ static void each_layer(int i, Draw draw)
     draw(feet[i], s[part_feet].dx, s[part_feet].dy);
 }
 
+bool place_part(int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to)
+{
+    bool placed = false;
+    int layer = 0;
+    each_layer(frame & 7, [&](SDL_Surface *src, int dx, int dy) {
+        if (layer++ == part && src) {
+            image = src;
+            placed = place_layer(win_w, win_h, src, dx, dy, from, to);
+        }
+    });
+    return placed;
+}
+
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
 {
     if (ground)

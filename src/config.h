@@ -213,6 +213,10 @@ constexpr size_t alpha_ground = 1;  // with --alpha the window starts on the che
 constexpr int check_side = 8;
 constexpr SDL_Color check_light = {255, 255, 255, 0};
 
+// The chosen part's outline on the window: alternating runs of this many
+// screen pixels, black and white.
+constexpr int outline_run = 4;
+
 // The onion skin: the frame before, blended this much (of 255) over magenta.
 constexpr int onion_strength = 64;
 

@@ -87,6 +87,10 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground = nullptr);
 void source_over(const Uint8 *src, Uint8 *dst);  // RGBA bytes: src laid over dst, in place
 void compose_rgba(Uint8 *rgba, int frame);  // win_w x win_h RGBA bytes, from (0, 0, 0, 0)
+// Where a part (in drawing order) lands in frame, as the composer lays it: its
+// keyed image, the part of it drawn (from) and where (to, before clipping to
+// the frame); false when it lies wholly outside.
+bool place_part(int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to);
 // The frame as the window shows it: blit_nana's, or with --alpha the RGBA
 // composition laid over the ground
 void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
@@ -114,7 +118,7 @@ void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
-bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
+bool keys_waiting();                     // or a button press; around SDL_SetVideoMode: see keys.cpp
 void keys_before_resize();
 void keys_after_resize();
 
@@ -136,6 +140,7 @@ void settle_view(Uint32 now);     // resizes the window to the zoom asked for, w
 Uint32 view_wait(Uint32 now);     // ms until settle_view would resize; never_due for none
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
 int frame_on_show();              // the frame index 0-7 in the window, -1 before the first
+int view_zoom();                  // the scale the window shows the frame at now
 
 // workarea.cpp: the room on the desktop for the window itself: the work area
 // less the window manager's frame; false where the X server can't be asked
@@ -290,6 +295,15 @@ bool strip_stale(int frame);  // shown, and what it says of frame is not what is
 void draw_strip(SDL_Surface *screen, int k, int frame);  // after the frame, under it
 void close_strip();
 
+// pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms
+void pointer_event(const SDL_Event &event);  // every event, before a key press acts: a key ends a drag
+void follow_pointer();  // once the events are drained: the drag follows the last motion
+int part_at(int frame, int x, int y);  // the part on top at frame pixel (x, y), or -1 for none
+bool part_box(int frame, int part, SDL_Rect &box);  // the smallest box of the pixels it draws; false if none
+
+// outline.cpp: the chosen part's box marked on the window, never in a frame
+void draw_outline(SDL_Surface *screen, int zoom, int frame);  // after the frame, before the flip
+
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
 
@@ -303,8 +317,10 @@ struct shift {
 extern std::array<std::array<shift, nparts>, 8> shifts;  // shifts[frame][part]
 void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before
 int chosen_part();           // the part chosen, or -1 for none
-// Moves a part's shift by a pixel or so in one frame (0-7) or, with frame -1,
-// in every frame; false, and nothing moved, when no part or past placement_limit.
+void pick_part(int part);    // a click's choice: a part, or -1 for none
+// Moves a part's shift in one frame (0-7) or, with frame -1, in every frame,
+// each way as far as placement_limit lets every frame moved go; false when
+// nothing moved (no part, or at the limit).
 bool move_part(int part, int frame, int dx, int dy);
 
 // undo.cpp: the history of changes of the placement (the five offsets, the

@@ -137,12 +137,14 @@ static void present_zoomed()
 }
 
 // What the window adds for the eye alone, after the frame, never into one:
-// the strip under the picture, and with --desktop the message on show over
-// the picture's foot, or over the strip while it is shown.
+// the strip under the picture, with --desktop the message on show over the
+// picture's foot (or over the strip while it is shown), and last of all the
+// chosen part's outline.
 static void draw_additions()
 {
     draw_strip(screen, zoom, shown);
     draw_banner(screen);
+    draw_outline(screen, zoom, shown);
 }
 
 // At 1x with no strip the frame is composed straight into the window, as it
@@ -195,6 +197,11 @@ Uint32 view_wait(Uint32 now)
 int frame_on_show()
 {
     return shown < 0 ? -1 : shown & 7;
+}
+
+int view_zoom()
+{
+    return zoom;
 }
 
 // Resizes the window to 128k wide, with the strip if asked under the 128k

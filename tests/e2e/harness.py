@@ -788,6 +788,45 @@ def compose(figure, i, offsets=None, alpha=False, shifts=None):
     return out
 
 
+def part_pixels(figure, i, offsets=None, shifts=None):
+    """For each part in drawing order, the set of frame pixels (x, y) it draws
+    in frame i, laid as compose() lays it: where it is not magenta, within
+    the frame, whether or not a later part covers it."""
+    o = dict(ZERO, **(offsets or {}))
+    i &= 7
+    layers = ((figure["legs"][i], 0, 0), (figure["arml"][i], o["armw"], o["armoffy"]),
+              (figure["armr"][i], -o["armw"], o["armoffy"]),
+              (figure["body"], OFFSETX[i] + o["bgoffx"], OFFSETY[i] + o["bgoffy"]),
+              (figure["face"][i], 0, o["faceoffy"]), (figure["feet"][i], 0, 0))
+    out = []
+    for part, (image, dx, dy) in zip(PART_NAMES, layers):
+        sx, sy = (shifts or {}).get((i, part), (0, 0))
+        h, w = len(image), len(image[0])
+        x0, y0 = WIN // 2 - int(w / 2) + dx + sx, WIN // 2 - int(h / 2) + dy + sy
+        out.append({(x0 + x, y0 + y) for y in range(h) for x in range(w)
+                    if 0 <= x0 + x < WIN and 0 <= y0 + y < WIN and image[y][x][:3] != MAGENTA})
+    return out
+
+
+def outlined(rows, k, pixels):
+    """The window showing rows (a frame) k times as large, with the outline
+    of the chosen part drawing pixels (a set of frame pixels; none: no
+    outline): for their box x0..x1, y0..y1, screen columns k*x0 - 1 and
+    k*(x1 + 1) and rows k*y0 - 1 and k*(y1 + 1), clipped to the picture,
+    black where (x + y) // 4 is even, else white."""
+    out = [[px for px in row for _ in range(k)] for row in rows for _ in range(k)]
+    if not pixels:
+        return out
+    xs, ys = [x for x, _ in pixels], [y for _, y in pixels]
+    left, right, top, bottom = k * min(xs) - 1, k * (max(xs) + 1), k * min(ys) - 1, k * (max(ys) + 1)
+    ring = {(x, y) for x in range(left, right + 1) for y in (top, bottom)}
+    ring |= {(x, y) for y in range(top, bottom + 1) for x in (left, right)}
+    for x, y in ring:
+        if 0 <= x < len(out[0]) and 0 <= y < len(out):
+            out[y][x] = (0, 0, 0) if (x + y) // 4 % 2 == 0 else (255, 255, 255)
+    return out
+
+
 def _pixels(n):
     return "%d pixel%s" % (n, "" if n == 1 else "s")
 
