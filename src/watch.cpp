@@ -1,5 +1,6 @@
 // File watcher: the body image and the forty frames reloaded while the figure
-// plays, when they change on disk or all at once on request. On Linux the
+// plays, when they change on disk or all at once on request, and the
+// placement file handed to the placement module when it changes. On Linux the
 // kernel tells of changes (inotify, on the folders, so that a file renamed
 // into place is seen); where it can't, the files are looked at twice a second.
 #include <algorithm>
@@ -32,7 +33,7 @@ struct filesig {
 
 struct watched {
     const char *path;   // as the program opens it
-    SDL_Surface **slot; // where its image lives
+    SDL_Surface **slot; // where its image lives; null for the placement file
     filesig sig;        // as last seen
     const char *name;   // the last part of path, as the kernel names it
     int wd;             // the kernel's watch on its folder, or -1: looked at
@@ -42,7 +43,7 @@ struct watched {
     Uint32 changed;     // ticks of the last change told
 };
 
-static std::array<watched, 1 + 5 * nframes> files;
+static std::array<watched, 1 + 5 * nframes + 1> files;  // the last: the placement file
 static char seqpaths[5 * nframes][64];
 static bool watching;
 static Uint32 lastlook;  // ticks of the last look at the files
@@ -179,6 +180,7 @@ void watch_figure(const char *body)
             snprintf(path, sizeof seqpaths[0], s.pattern, i);
             files[n] = {path, &(*s.seqs)[i], {}, path, -1, false, false, false, 0};
         }
+    files[n] = {placement_file, nullptr, {}, placement_file, -1, false, false, false, 0};
     // Seen before loading, so a change made while loading is caught.
     watching = getenv(nowatch_env) == nullptr;
     if (watching && getenv(noinotify_env) == nullptr)
@@ -194,9 +196,14 @@ void unwatch_figure()
 }
 
 // Reloads the file and says so: one line per change, whether or not it loads.
-static bool reload_changed(watched &f)
+// The placement file is the placement module's to take and to speak of.
+static bool reload_changed(watched &f, Uint32 now)
 {
     f.sig = sig_of(f.path);
+    if (!f.slot) {
+        placement_file_changed(now);
+        return false;
+    }
     std::string warned;
     if (!reload_file(f, warned))
         return false;
@@ -219,7 +226,7 @@ static bool look_at_files(Uint32 now, bool all)
             f.pending = false;
             npending--;
         }
-        any |= reload_changed(f);
+        any |= reload_changed(f, now);
     }
     return any;
 }
@@ -285,7 +292,7 @@ static bool reload_settled(Uint32 now)
         npending--;
         if (f.attrsonly && same_sig(sig_of(f.path), f.sig))
             continue;
-        any |= reload_changed(f);
+        any |= reload_changed(f, now);
     }
     return any;
 }
@@ -350,9 +357,10 @@ void reload_figure()
 {
     int reloaded = 0;
     std::string warned;
-    for (watched &f : files) {
-        f.sig = sig_of(f.path);
-        reloaded += reload_file(f, warned);
-    }
+    for (watched &f : files)
+        if (f.slot) {
+            f.sig = sig_of(f.path);
+            reloaded += reload_file(f, warned);
+        }
     tell("Reloaded %d file%s\n%s", reloaded, reloaded == 1 ? "" : "s", warned.c_str());
 }
