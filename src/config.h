@@ -140,6 +140,7 @@ constexpr SDLKey part_key = SDLK_TAB;       // the next part; with Shift the one
 constexpr SDLKey undo_key = SDLK_z;         // with Ctrl: undo; with Ctrl+Shift: redo
 constexpr SDLKey redo_key = SDLK_y;         // with Ctrl: redo
 constexpr SDLKey ground_key = SDLK_g;       // the window's next ground
+constexpr SDLKey strip_key = SDLK_i;        // the status strip under the picture on and off
 
 // While paused, ] and [ make the frame on show 10 ms longer or shorter; with
 // Shift, every frame, playing or paused. SDL names the key, not what the
@@ -201,7 +202,17 @@ constexpr int banner_margin = 2;  // around the text
 constexpr SDL_Color banner_paper = {24, 24, 24, 0};
 constexpr SDL_Color banner_ink = {250, 250, 246, 0};
 
-// The font the notice and the banner are written in.
+// The status strip under the picture: strip_rows rows of text, each row
+// strip_skip pixels below the last ("…" where cut). Sizes at 1x; at zoom k
+// all are k times as large. A --desktop message shows over its lower rows.
+constexpr int strip_font_size = 12;  // pixels
+constexpr int strip_rows = 7;
+constexpr int strip_skip = 14;   // pixels
+constexpr int strip_margin = 2;  // around the text
+constexpr SDL_Color strip_paper = {40, 40, 44, 0};
+constexpr SDL_Color strip_ink = {250, 250, 246, 0};
+
+// The font the notice, the banner and the strip are written in.
 constexpr const char *font_family = "DejaVu Sans";  // asked of fontconfig
 constexpr const char *font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // else
 
@@ -218,6 +229,7 @@ constexpr std::array<groundcolour, 4> grounds = {{
     {"black", {0, 0, 0, 0}, false},
     {"white", {255, 255, 255, 0}, false},
 }};
+constexpr size_t alpha_ground = 1;  // with --alpha the window starts on the checks
 constexpr int check_side = 8;
 constexpr SDL_Color check_light = {255, 255, 255, 0};
 

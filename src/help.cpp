@@ -105,6 +105,8 @@ static const char help_text[] =
     "  ,                         while paused: the frame before\n"
     "  O                         onion skin: the frame before, faint (window only)\n"
     "  G                         the window's ground: magenta, checks, black, white\n"
+    "                            (with --alpha from the checks)\n"
+    "  I                         the status strip under the picture (window only)\n"
     "  L                         take the placement from out-placement.txt\n"
     "  F5                        reload the body image and every frame of the parts\n"
     "  Left click                choose the part on top under the pointer (the ground:\n"

@@ -137,6 +137,8 @@ void press_key(const SDL_keysym &key)
         toggle_onion();
     else if (key.sym == ground_key)
         cycle_ground();
+    else if (key.sym == strip_key)
+        toggle_strip();
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
     else if (const int ms = duration_step(key.sym))

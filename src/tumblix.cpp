@@ -104,6 +104,7 @@ static void run_nana()
             hold_frame(seq);
         else
             play_frame(seq, now);
+        update_strip();
         if (running)
             wait_events(next_due(SDL_GetTicks()));
     }
@@ -155,6 +156,7 @@ int main(int argc, char *argv[])
     stop_wait();
     unwatch_figure();
     free_figure();
+    close_strip();
     close_banner();
     close_view();
     SDL_Quit();

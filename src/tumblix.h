@@ -178,6 +178,7 @@ int open_view();  // the W x H window titled "Tumblix"; -1 if it can't be opened
 const char *view_error();  // why open_view failed
 void close_view();
 void show_frame(int seq);  // composes frame seq and puts it on the screen
+void update_strip();       // the status strip, drawn again at once if what it says changed
 void zoom_view(int step);         // asks for a zoom one step larger or smaller
 void key_pressed(Uint32 now);     // the window is not resized while keys come quickly
 void settle_view(Uint32 now);     // resizes the window to the zoom asked for, when quiet
@@ -185,6 +186,10 @@ Uint32 view_wait(Uint32 now);     // ms until settle_view would resize; never_du
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
 int frame_on_show();              // the frame index 0 to N - 1 in the window, -1 before the first
 int view_zoom();                  // the scale the window shows the frame at now
+
+// workarea.cpp: the room on the desktop for the window itself: the work area
+// less the window manager's frame; false where the X server can't be asked
+bool work_room(int &w, int &h);
 
 // play.cpp: pause, step and what a paused loop must redraw
 bool play_key(SDLKey sym, Uint32 now);  // Space, . and , ; false for other keys
@@ -202,7 +207,8 @@ void free_onion();
 
 // ground.cpp: what the window shows behind the figure, chosen with G; never exported
 void cycle_ground();           // magenta, checks, black, white, magenta again
-const char *ground_title();    // "  ground checks", or "" on magenta
+const char *ground_title();    // "  ground checks", or "" on the ground at start
+const char *ground_name();     // "magenta", "checks", "black" or "white"
 SDL_Surface *ground_surface(); // null for magenta (or no memory), else the ground painted
 void free_ground();
 
@@ -334,6 +340,14 @@ std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int 
 // banner.cpp: with --desktop, the message on show over the lower part of the window
 void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
 void close_banner();
+
+// strip.cpp: the status strip under the picture, shown with I (with --desktop from the start)
+bool strip_shown();
+void toggle_strip();
+int strip_height(int k);  // pixels under a picture at zoom k; 0 while hidden
+bool strip_stale(int frame);  // shown, and what it says of frame is not what is drawn
+void draw_strip(SDL_Surface *screen, int k, int frame);  // after the frame, under it
+void close_strip();
 
 // pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms
 void pointer_event(const SDL_Event &event);  // every event, before a key press acts: a key ends a drag

@@ -6,22 +6,33 @@
 #include "config.h"
 
 static SDL_Surface *screen;  // the window's surface, SDL's to free; new after each resize
-static SDL_Surface *frame;   // the canvas's size, where frames are composed when zoomed
+static SDL_Surface *frame;   // 128 x 128, where frames are composed when zoomed or under the strip
 static int zoom = 1;
 static int wanted = 1;       // the zoom asked for, reached once the keyboard is quiet
+static bool strip_in;        // the window's height counts the status strip
 static Uint32 last_key;      // ticks of the last key press
 static int shown = -1;       // the frame number on show, -1 before the first
-static int largest = zoom_max;  // the largest zoom whose window fits the screen
+static int screen_w, screen_h;  // the desktop's size as SDL gave it at the start, 0 if unknown
 static const char *open_error = "";
 
-// The largest zoom, up to zoom_max, whose window fits the desktop; before the
-// first SDL_SetVideoMode SDL gives the desktop's size (0 if it cannot tell).
-static int fitting_zoom(const SDL_VideoInfo *desktop)
+static int window_h(int k, bool strip)
 {
-    const int w = desktop->current_w, h = desktop->current_h;
-    if (w <= 0 || h <= 0)
+    return shape().h * k + (strip ? strip_height(k) : 0);
+}
+
+// The largest zoom, up to zoom_max, whose window (with the strip if shown)
+// fits the room on the desktop: the work area less the window manager's
+// frame where the X server tells them, else the desktop's size SDL gave
+// before the first SDL_SetVideoMode.
+static int largest_zoom()
+{
+    int w = screen_w, h = screen_h;
+    if (!work_room(w, h) && (w <= 0 || h <= 0))
         return zoom_max;
-    return std::clamp(std::min(w / shape().w, h / shape().h), 1, zoom_max);
+    for (int k = zoom_max; k > 1; k--)
+        if (shape().w * k <= w && window_h(k, strip_shown()) <= h)
+            return k;
+    return 1;
 }
 
 // SDL2 cannot make a window on a display of 256 colours (sdl12-compat then
@@ -29,9 +40,11 @@ static int fitting_zoom(const SDL_VideoInfo *desktop)
 int open_view()
 {
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
-    largest = fitting_zoom(desktop);
+    screen_w = desktop->current_w;
+    screen_h = desktop->current_h;
     const int bits = desktop->vfmt->BitsPerPixel;
-    screen = SDL_SetVideoMode(shape().w, shape().h, win_bpp, SDL_ANYFORMAT);
+    strip_in = strip_shown();
+    screen = SDL_SetVideoMode(shape().w, window_h(1, strip_in), win_bpp, SDL_ANYFORMAT);
     if (!screen) {
         open_error = bits < least_bpp
                          ? "the display has too few colours (15 bits a pixel or more needed)"
@@ -123,8 +136,20 @@ static void present_zoomed()
     SDL_FreeSurface(shown_format);
 }
 
-// At 1x the frame is composed straight into the window, as it always was.
-// Behind it lies the window's ground, and on that the onion skin if it is on.
+// What the window adds for the eye alone, after the frame, never into one:
+// the strip under the picture, with --desktop the message on show over the
+// picture's foot (or over the strip while it is shown), and last of all the
+// chosen part's outline.
+static void draw_additions()
+{
+    draw_strip(screen, zoom, shown);
+    draw_banner(screen);
+    draw_outline(screen, zoom, shown);
+}
+
+// At 1x with no strip the frame is composed straight into the window, as it
+// always was. Behind it lies the window's ground, and on that the onion skin
+// if it is on.
 void show_frame(int seq)
 {
     if (!screen)
@@ -133,23 +158,38 @@ void show_frame(int seq)
     SDL_Surface *ground = onion_ground(seq);
     if (!ground)
         ground = ground_surface();
-    if (zoom == 1) {
+    if (screen->w == shape().w && screen->h == shape().h) {
         blit_window(screen, seq, ground);
-    } else {
+    } else if (frame || (frame = new_frame())) {
         blit_window(frame, seq, ground);
         present_zoomed();
     }
-    // What the window adds for the eye alone, over the frame on show, never into a frame.
-    draw_banner(screen);  // with --desktop
-    draw_outline(screen, zoom, seq);  // last of all
+    draw_additions();
     SDL_Flip(screen);
+}
+
+// The strip says at once what changed, playing too; the picture above it
+// keeps its pixels until its own time to be drawn.
+void update_strip()
+{
+    if (!screen || shown < 0 || !strip_in || !strip_stale(shown))
+        return;
+    draw_strip(screen, zoom, shown);
+    draw_banner(screen);  // with --desktop, in the strip while it is shown
+    const int top = shape().h * zoom;
+    SDL_UpdateRect(screen, 0, top, Uint32(screen->w), Uint32(screen->h - top));
 }
 
 // A resize waits for a quiet keyboard; keys_waiting's own part is seen by the
 // loop's wait, which never sleeps while an event is queued.
+static bool settled()
+{
+    return wanted == zoom && strip_in == strip_shown();
+}
+
 Uint32 view_wait(Uint32 now)
 {
-    if (wanted == zoom || !screen)
+    if (settled() || !screen)
         return never_due;
     return time_left(now, last_key, zoom_quiet);
 }
@@ -164,13 +204,13 @@ int view_zoom()
     return zoom;
 }
 
-// Resizes the window to k times the canvas; false, at the old size, if it can't be.
-static bool resize_window(int k)
+// Resizes the window to 128k wide, with the strip if asked under the 128k
+// square; false, at the old size, if it can't be.
+static bool resize_window(int k, bool strip)
 {
-    const int w = shape().w, h = shape().h;
-    SDL_Surface *resized = SDL_SetVideoMode(w * k, h * k, win_bpp, SDL_ANYFORMAT);
+    SDL_Surface *resized = SDL_SetVideoMode(shape().w * k, window_h(k, strip), win_bpp, SDL_ANYFORMAT);
     if (!resized)
-        resized = SDL_SetVideoMode(w * zoom, h * zoom, win_bpp, SDL_ANYFORMAT);
+        resized = SDL_SetVideoMode(shape().w * zoom, window_h(zoom, strip_in), win_bpp, SDL_ANYFORMAT);
     screen = resized;
     if (!screen) {  // the old surface is gone with the old mode: nothing left to show in
         tell("Couldn't open the window: %s\n", SDL_GetError());
@@ -179,12 +219,14 @@ static bool resize_window(int k)
         SDL_PushEvent(&quit);
         return false;
     }
-    return screen->w == shape().w * k;
+    return screen->w == shape().w * k && screen->h == window_h(k, strip);
 }
 
+// The window manager's frame is known once it has framed the window, so the
+// room is asked again at each step.
 void zoom_view(int step)
 {
-    wanted = std::clamp(wanted + step, 1, largest);
+    wanted = std::clamp(wanted + step, 1, largest_zoom());
 }
 
 void key_pressed(Uint32 now)
@@ -197,17 +239,25 @@ void key_pressed(Uint32 now)
 // presses all counts, then the window takes the size they add up to.
 void settle_view(Uint32 now)
 {
-    if (wanted == zoom || !screen || Uint32(now - last_key) < zoom_quiet || keys_waiting())
+    if (settled() || !screen || Uint32(now - last_key) < zoom_quiet || keys_waiting())
         return;
     if (!frame && !(frame = new_frame())) {
-        wanted = zoom;  // no memory for the zoomed frame: the zoom stays as it is
+        wanted = zoom;  // no memory for the zoomed frame: the window stays as it is
+        if (strip_in != strip_shown())
+            toggle_strip();
         return;
     }
+    wanted = std::min(wanted, largest_zoom());  // the strip shown may take the room of a zoom step
+    const bool strip = strip_shown();
     keys_before_resize();
-    if (resize_window(wanted))
+    if (resize_window(wanted, strip)) {
         zoom = wanted;
-    else
+        strip_in = strip;
+    } else {
         wanted = zoom;
+        if (strip_in != strip)
+            toggle_strip();
+    }
     if (shown >= 0)
         show_frame(shown);  // a resized window is blank until drawn again
     keys_after_resize();

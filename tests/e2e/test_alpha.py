@@ -24,7 +24,7 @@ def export(run, d, offsets=None, cut=""):
     return H.exported(d)
 
 
-GROUNDS = ("magenta", "checks", "black", "white")   # in the order G shows them
+GROUNDS = ("magenta", "checks", "black", "white")   # in the order G shows them, from magenta
 
 
 def ground_at(ground, x, y):
@@ -83,19 +83,20 @@ def window_faults(run, want, what, k=1, exact=False):
 
 
 class Alpha(unittest.TestCase):
-    def cycle_grounds(self, run, frame, title, exact=False):
-        """G through the four grounds, the window each time as on_ground
-        shows frame, at 1x then at 2x; back at magenta after each round."""
+    def cycle_grounds(self, run, frame, title, exact=False, first=0):
+        """G through the four grounds from GROUNDS[first], the one at start,
+        the window each time as on_ground shows frame, at 1x then at 2x;
+        back at the first after each round. The title names any other."""
         shown = {ground: on_ground(frame, ground) for ground in GROUNDS}
         for k in (1, 2):
             if k > 1:
                 run.keys("plus")
                 H.wait_until(lambda: run.geometry() == (k * H.WIN, k * H.WIN), what="a window at %dx" % k)
             for n in range(len(GROUNDS) + 1):
-                ground = GROUNDS[n % len(GROUNDS)]
+                ground = GROUNDS[(first + n) % len(GROUNDS)]
                 if n:
                     run.keys("g")
-                run.wait_title(title + ("  ground " + ground if ground != "magenta" else ""))
+                run.wait_title(title + ("  ground " + ground if n % len(GROUNDS) else ""))
                 self.assertEqual(window_faults(run, shown[ground], "%s at %dx" % (ground, k), k, exact), "")
 
     def test_soft_art_keeps_its_alpha_in_the_sheet_and_the_window(self):
@@ -103,7 +104,8 @@ class Alpha(unittest.TestCase):
         parts below, partial alpha over partial alpha, alpha 1, 127, 128 and
         254, magenta of alpha 200. With --alpha the sheet holds their RGBA
         composition, the BMPs and the preview the cut at 128, as before; the
-        window shows the composition on each ground, at 1x and at 2x."""
+        window shows the composition on each ground, from the checks at
+        start, at 1x and at 2x."""
         figure = H.soft_figure()
         with H.Xvfb(size="400x400") as xvfb, tempfile.TemporaryDirectory() as d:
             H.write_figure(d, figure, "body.png")
@@ -122,7 +124,8 @@ class Alpha(unittest.TestCase):
                 self.assertEqual(H.rgba_faults(sheet, want, H.SHEET), "")
                 i = held_frame(run)
                 title = "Tumblix  frame %d" % i
-                self.cycle_grounds(run, frames[i], title)
+                # A shadow over magenta reads as a smear of paint: the window starts on the checks.
+                self.cycle_grounds(run, frames[i], title, first=GROUNDS.index("checks"))
                 # A face frame redrawn, then F5: the sheet follows, alpha kept.
                 figure["face"][5] = [[(250, 200, 10, a) for a in (1, 127, 128, 254, 60) * 3] for _ in range(9)]
                 path = os.path.join(d, "seq/grenade2-005.png")

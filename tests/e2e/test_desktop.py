@@ -1,8 +1,9 @@
 """--desktop, for a run started from a menu with no terminal: a failed start
 shows its lines in a window until a key or the close button, and each
 message after Loaded shows for a while at the end of the title and on a band
-over the foot of the picture, at 1x and zoomed, playing and paused, on 24-
-and 16-bit screens. Everything a run prints, its status and the files it
+in the status strip under the picture (shown from the start), or over the
+foot of the picture once I hides the strip, at 1x and zoomed, playing and
+paused, on 24- and 16-bit screens. Everything a run prints, its status and the files it
 writes stay as without it."""
 import os
 import re
@@ -15,6 +16,7 @@ import harness as H
 
 NOTICE = "Tumblix: couldn't start"
 PAPER = (250, 250, 246)   # the notice's ground
+BAND_DARKEST = 32         # the message band's ground, (24, 24, 24), is darker than the strip's
 NOTICE_W, NOTICE_MAX_H, MARGIN = 560, 440, 12
 CHARS = 48                # the longest message the title shows, " …" included
 MESSAGE_S, START_MESSAGE_S = 3.0, 5.0
@@ -69,10 +71,12 @@ def scaled(picture, k):
 
 def in_window(rows, k, frames, depth=24):
     """What a screenshot of the window at k times shows: (the index of the
-    frame it shows, the first row of the message's band at its foot, or the
-    window's height when there is none), or None when it shows no frame whole
-    above a band. A band is rows of greys alone the window's width, at most
-    half the window, with dark ground and light text in it."""
+    frame it shows, the height of the message's band at its foot, 0 when
+    there is none), or None when it shows no frame whole above a band. A
+    band is rows of greys alone the window's width, at most half the window,
+    with dark ground and light text in it. Under the 128k picture lies the
+    status strip, when shown, and the band then lies in the strip, never
+    over the picture."""
     h = len(rows)
     top = h
     while top > 0 and all(greyish(px) for px in rows[top - 1]):
@@ -81,18 +85,20 @@ def in_window(rows, k, frames, depth=24):
     if band and (h - top > h // 2 or not any(max(px) < 60 for px in band)
                  or not any(min(px) > 200 for px in band)):
         return None
+    message = next((y for y in range(top, h) if any(max(px) <= BAND_DARKEST for px in rows[y])), h)
+    top = min(top, H.WIN * k)
     for i, frame in enumerate(frames):
         if H.shown_as(rows[:top], scaled(frame, k)[:top], depth):
-            return i, top
+            return i, h - message
     return None
 
 
 def band_shown(test, run, k, frames, depth=24):
-    """Waits until the window shows a frame with the message's band over
-    its foot, tall enough for a row of text; returns (frame, band's top)."""
-    shown = H.wait_until(lambda: (lambda got: got if got and got[1] < H.WIN * k else None)(
+    """Waits until the window shows a frame with the message's band at its
+    foot, tall enough for a row of text; returns (frame, band's height)."""
+    shown = H.wait_until(lambda: (lambda got: got if got and got[1] else None)(
         in_window(run.screenshot()[2], k, frames, depth)), what="the message in the window")
-    test.assertGreaterEqual(H.WIN * k - shown[1], 12 * k, "a band too low for a row of text")
+    test.assertGreaterEqual(shown[1], 12 * k, "a band too low for a row of text")
     return shown
 
 
@@ -114,7 +120,7 @@ def held_message(test, run, folder, frames, k=1, depth=24):
         pixels = H.read_bmp(os.path.join(folder, "out%02d.bmp" % (7 - i)))[5]
         test.assertEqual(H.diff(pixels, frames[i]), "", "frame %d" % i)
     H.wait_until(lambda: run.title_utf8() == title, MESSAGE_S + 2, what="the message to go")
-    H.wait_until(lambda: in_window(run.screenshot()[2], k, frames, depth) == (held, H.WIN * k), 2,
+    H.wait_until(lambda: in_window(run.screenshot()[2], k, frames, depth) == (held, 0), 2,
                  what="the frame held without the message")
 
 
@@ -276,7 +282,7 @@ class Running(unittest.TestCase):
         gone = time.monotonic() - since
         self.assertGreaterEqual(gone, lasting - late)
         self.assertLess(gone, lasting + 1.5)
-        H.wait_until(lambda: (in_window(self.run_.screenshot()[2], 1, self.frames) or (0, 0))[1] == H.WIN,
+        H.wait_until(lambda: (in_window(self.run_.screenshot()[2], 1, self.frames) or (0, 1))[1] == 0,
                      2, what="the window without the message")
 
     def test_messages_come_and_go(self):
@@ -299,7 +305,7 @@ class Running(unittest.TestCase):
             r.keys("Print")
             r.wait_stderr(H.saving_lines())
         # Without --desktop no message shows in the window.
-        self.assertEqual(H.wait_until(lambda: in_window(plain.screenshot()[2], 1, self.frames))[1], H.WIN)
+        self.assertEqual(H.wait_until(lambda: in_window(plain.screenshot()[2], 1, self.frames))[1], 0)
         self.timed_message("saved 12 files", MESSAGE_S, pressed)
         names = ["out%02d.bmp" % n for n in range(8)] + list(H.HANDOVER) + ["out-placement.txt"]
         for name in names:
@@ -352,7 +358,8 @@ class Zoomed(unittest.TestCase):
     def test_refused_placement_on_sixteen_bits(self):
         """A placement file refused at start: its line among the start's as
         without --desktop, first in the start's message, in the title and
-        on the band; the band at 2x, and held, on a 16-bit screen."""
+        on the band in the status strip; with the strip hidden, the band over
+        the picture at 2x, and held, on a 16-bit screen."""
         xvfb = H.Xvfb(depth=16)
         self.addCleanup(xvfb.stop)
         tmp = tempfile.TemporaryDirectory()
@@ -370,7 +377,8 @@ class Zoomed(unittest.TestCase):
         message = "%s; %d warnings: %s" % (REFUSED, warnings.count("\n"), warnings.splitlines()[0])
         self.assertEqual(run.title_utf8(), "Tumblix  " + cut(message))
         band_shown(self, run, 1, frames, 16)
-        run.keys("plus")
+        # The status strip hidden, the band lies over the picture's foot.
+        run.keys("i", "plus")
         H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * H.WIN), what="the window at 2x")
         band_shown(self, run, 2, frames, 16)
         held_message(self, run, tmp.name, frames, 2, 16)

@@ -1,0 +1,162 @@
+// Status strip: under the picture, what the artist is tuning, in the window
+// itself (the frame on show and its duration, playing or paused, the part
+// chosen, the five offsets, the onion skin and the ground): a window manager
+// cuts the title of so small a window to a few letters. Drawn onto the window
+// after the frame, never into a frame.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "config.h"
+
+static bool on;            // I: shown; with --desktop from the start
+static bool asked;         // on set from --desktop once
+static bool started;       // SDL_ttf, started at the first strip drawn
+static TTF_Font *opened;   // at the scale below; null if none opens
+static int font_scale;     // the zoom it was opened for, 0 for none yet
+static std::string drawn;  // the text on the window, "" when none
+
+bool strip_shown()
+{
+    if (!asked) {
+        on = desktop;
+        asked = true;
+    }
+    return on;
+}
+
+void toggle_strip()
+{
+    on = !strip_shown();
+    drawn.clear();
+}
+
+int strip_height(int k)
+{
+    return strip_shown() ? k * (strip_rows * strip_skip + 2 * strip_margin) : 0;
+}
+
+// A piece of a row, never broken across two: its spaces are no-break spaces.
+static std::string piece(std::string text)
+{
+    for (size_t at; (at = text.find(' ')) != std::string::npos;)
+        text.replace(at, 1, "\u00a0");
+    return text;
+}
+
+static std::string signed_pair(const char *name, int x, int y)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%s %+d %+d", name, x, y);
+    return piece(text);
+}
+
+static std::string signed_one(const char *name, int v)
+{
+    char text[48];
+    snprintf(text, sizeof text, "%s %+d", name, v);
+    return piece(text);
+}
+
+// The part chosen with its shift in the frame on show ("[arm-r -1 +2]"), as the title has it.
+static std::string part_row(int frame)
+{
+    const int part = chosen_part();
+    if (part < 0)
+        return piece("no part chosen");
+    const shift &s = shifts[size_t(frame)][size_t(part)];
+    return "[" + signed_pair(shape().parts[size_t(part)].name.c_str(), s.dx, s.dy) + "]";
+}
+
+// One text row by row, each row's pieces two spaces apart, each row short
+// enough for the width at 1x with offsets of a few pixels: "frame 3  150 ms",
+// "paused  onion", "[arm-r -1 +2]", "body +2 -1", "arms -3  w -2", "face +1",
+// "ground checks".
+static std::string strip_text(int frame)
+{
+    const int f = frame < 0 ? 0 : frame;
+    std::string text = piece("frame " + std::to_string(f)) + "  " + piece(std::to_string(durations[size_t(f)]) + " ms");
+    text += std::string("\n") + (paused() ? "paused" : "playing") + (onion_on() ? "  onion" : "");
+    text += "\n" + part_row(f);
+    text += "\n" + signed_pair("body", bgoffx, bgoffy);
+    text += "\n" + signed_one("arms", armoffy) + "  " + signed_one("w", armw);
+    text += "\n" + signed_one("face", faceoffy);
+    text += "\n" + piece(std::string("ground ") + ground_name());
+    return text;
+}
+
+bool strip_stale(int frame)
+{
+    return strip_shown() && strip_text(frame) != drawn;
+}
+
+static TTF_Font *font_at(int k)
+{
+    if (font_scale == k)
+        return opened;
+    if (opened)
+        TTF_CloseFont(opened);
+    opened = nullptr;
+    font_scale = k;
+    if (!started)
+        started = TTF_Init() == 0;
+    if (started)
+        opened = open_font(strip_font_size * k);
+    return opened;
+}
+
+// The text's rows wrapped to width; past strip_rows the last ends in "…".
+static std::vector<std::string> strip_lines(TTF_Font *font, const std::string &text, int width)
+{
+    std::vector<std::string> rows;
+    for (size_t from = 0; from <= text.size();) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        for (const std::string &row : wrap_line(font, text.substr(from, end - from), width))
+            rows.push_back(row);
+        from = end + 1;
+    }
+    if (rows.size() > size_t(strip_rows)) {
+        rows.resize(size_t(strip_rows));
+        rows.back() += "\u00a0\u2026";
+    }
+    return rows;
+}
+
+// Fills the strip's place under the picture, a k-times picture of width
+// screen->w, and writes the text on it, left aligned.
+void draw_strip(SDL_Surface *screen, int k, int frame)
+{
+    if (!strip_shown() || !screen)
+        return;
+    const int top = shape().h * k, margin = strip_margin * k, skip = strip_skip * k;
+    SDL_Rect place = {0, Sint16(top), Uint16(screen->w), Uint16(strip_height(k))};
+    SDL_FillRect(screen, &place, SDL_MapRGB(screen->format, strip_paper.r, strip_paper.g, strip_paper.b));
+    drawn = strip_text(frame);
+    TTF_Font *font = font_at(k);
+    if (!font)
+        return;
+    int y = top + margin;
+    for (const std::string &row : strip_lines(font, drawn, screen->w - 2 * margin)) {
+        SDL_Surface *ink = row.empty() ? nullptr : TTF_RenderUTF8_Shaded(font, row.c_str(), strip_ink, strip_paper);
+        if (ink) {
+            SDL_Rect at = {Sint16(margin), Sint16(y), 0, 0};
+            SDL_BlitSurface(ink, nullptr, screen, &at);
+        }
+        SDL_FreeSurface(ink);
+        y += skip;
+    }
+}
+
+void close_strip()
+{
+    if (opened)
+        TTF_CloseFont(opened);
+    opened = nullptr;
+    font_scale = 0;
+    drawn.clear();
+    if (started)
+        TTF_Quit();
+    started = false;
+}
