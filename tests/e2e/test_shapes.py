@@ -186,6 +186,16 @@ def sheet_rgba(shape, frames):
     return bytes(c for row in rows for px in row for c in px)
 
 
+def clear_as_zero(rgba):
+    """RGBA bytes with every pixel of alpha 0 made (0, 0, 0, 0): a GIF's
+    transparent pixels keep their palette entry's colour."""
+    out = bytearray(rgba)
+    for k in range(3, len(out), 4):
+        if out[k] == 0:
+            out[k - 3:k] = b"\0\0\0"
+    return bytes(out)
+
+
 def preview(path):
     """Each frame of the GIF as ImageMagick's identify reads it: (canvas
     width, height, frame width, height, delay in hundredths)."""
@@ -264,7 +274,7 @@ class Shapes(unittest.TestCase):
         self.assertEqual(preview(gif), [(shape.w, shape.h, shape.w, shape.h, (shape.ms(i) + 5) // 10)
                                         for i in range(shape.n)])
         want = bytes(c for frame in frames for row in frame for px in row for c in keyed(px))
-        self.assertEqual(H.first_difference(H.magick_rgba(gif), want), "")
+        self.assertEqual(H.first_difference(clear_as_zero(H.magick_rgba(gif)), want), "")
 
     def test_exports_of_each_shape(self):
         """Each shape but the one in a window: --export, its lines and files."""
