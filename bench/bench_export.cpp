@@ -31,7 +31,9 @@ int main(int argc, char *argv[])
     const double t0 = now_ms();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
-    SDL_Surface *screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
+    if (take_shape() != 0)  // the figure file of the folder it runs in, if any
+        return shape_status;
+    SDL_Surface *screen = SDL_SetVideoMode(shape().w, shape().h, win_bpp, SDL_ANYFORMAT);
     if (!screen) {
         SDL_Quit();
         return 1;

@@ -31,7 +31,7 @@ BENCHMARK(BM_compose);
 // (each image then keeps its RGBA beside its keyed copy), and as before after.
 static void BM_compose_rgba(benchmark::State &state)
 {
-    static Uint8 rgba[win_w * win_h * 4];
+    static Uint8 rgba[default_w * default_h * 4];
     if (chdir(figure.c_str()) != 0) {
         state.SkipWithError("no figure directory");
         return;
@@ -65,7 +65,8 @@ static void BM_compose_bare_sdl(benchmark::State &state)
         SDL_Rect at;
     } layers[8][6];
     for (int i = 0; i < 8; i++) {
-        SDL_Surface *srcs[6] = {legs[i], arml[i], armr[i], bgnd, face[i], feet[i]};
+        SDL_Surface *srcs[6] = {art[part_legs][i], art[part_arml][i], art[part_armr][i], bgnd,
+                                art[part_face][i], art[part_feet][i]};
         const int dx[6] = {0, 0, 0, offsetx[i], 0, 0};
         const int dy[6] = {0, 0, 0, offsety[i], 0, 0};
         for (int k = 0; k < 6; k++) {
@@ -95,7 +96,7 @@ static void BM_scale(benchmark::State &state)
     const int k = int(state.range(0));
     SDL_Surface *src = new_frame();
     const SDL_PixelFormat *f = src->format;
-    SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, win_w * k, win_h * k, f->BitsPerPixel,
+    SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, default_w * k, default_h * k, f->BitsPerPixel,
                                             f->Rmask, f->Gmask, f->Bmask, f->Amask);
     blit_nana(src, 0);
     for (auto _ : state) {
@@ -240,8 +241,8 @@ BENCHMARK(BM_replace_files)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 static void shift_everything()
 {
     bgoffx = 2, bgoffy = -1, armoffy = -3, faceoffy = 1, armw = -2;
-    for (int f = 0; f < nframes; f++)
-        for (int k = 0; k < nparts; k++)
+    for (int f = 0; f < shape().frames; f++)
+        for (int k = 0; k < int(shape().parts.size()); k++)
             shifts[size_t(f)][size_t(k)] = {f - k, k - 100 * f};
 }
 
@@ -342,7 +343,7 @@ int main(int argc, char **argv)
         return 1;
     int status = 1;
     bool loaded = false;
-    if (!SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT))
+    if (!SDL_SetVideoMode(default_w, default_h, win_bpp, SDL_ANYFORMAT))
         fprintf(stderr, "Couldn't open the dummy display\n");
     else if (chdir(figure.c_str()) != 0 || !(loaded = load_figure("bgnd.bmp") == 0))
         fprintf(stderr, "Couldn't load the figure in %s\n", figure.c_str());

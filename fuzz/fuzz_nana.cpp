@@ -234,7 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int th = 1 + int(c.word() % max_side);
 
     // Frame files: one, all eight, or all eight with one of them broken.
-    sequence *const seqs[5] = {&legs, &arml, &armr, &face, &feet};
+    sequence *const seqs[5] = {&art[part_legs], &art[part_arml], &art[part_armr], &art[part_face],
+                               &art[part_feet]};
     sequence &loaded = *seqs[(which & 7) % 5];
     const int mode = load & 3;
     const int k = (load >> 2) & 7;
@@ -268,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The six layers in drawing order; a slot the loader left empty gets a
     // synthetic sprite.
     const size_t i = size_t(frame & 7);
-    SDL_Surface **slots[6] = {&legs[i], &arml[i], &armr[i], &bgnd, &face[i], &feet[i]};
+    SDL_Surface **slots[6] = {&art[part_legs][i], &art[part_arml][i], &art[part_armr][i], &bgnd,
+                              &art[part_face][i], &art[part_feet][i]};
     layer layers[6];
     for (int l = 0; l < 6; l++) {
         int w = int(c.word() % (max_side + 1));

@@ -60,7 +60,7 @@ static SDL_Surface *make_band(const SDL_PixelFormat *f, int k, const std::string
     TTF_Font *font = font_at(k);
     if (!font)
         return nullptr;
-    const int w = win_w * k, margin = banner_margin * k, skip = TTF_FontLineSkip(font);
+    const int w = shape().w * k, margin = banner_margin * k, skip = TTF_FontLineSkip(font);
     const std::vector<std::string> rows = banner_lines(font, text, w - 2 * margin);
     const int h = int(rows.size()) * skip + 2 * margin;
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
@@ -94,8 +94,8 @@ void draw_banner(SDL_Surface *screen)
     const std::string &text = window_message();
     if (!screen || text.empty())
         return;
-    const int k = screen->w / win_w > 0 ? screen->w / win_w : 1;
-    if (!same_band(screen->format, win_w * k, text)) {
+    const int k = screen->w / shape().w > 0 ? screen->w / shape().w : 1;
+    if (!same_band(screen->format, shape().w * k, text)) {
         SDL_FreeSurface(band);
         band = make_band(screen->format, k, text);
         band_text = text;

@@ -1,4 +1,4 @@
-// Frame composer: one frame of the figure, six layers centred on a magenta
+// Frame composer: one frame of the figure, its parts' layers centred on a magenta
 // ground; with --alpha also in full RGBA, each layer laid by source-over.
 #include <algorithm>
 #include <cstring>
@@ -66,19 +66,52 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
     return SDL_UpperBlit(src, &from, dst, &to);
 }
 
-// The six layers of frame i in drawing order, each handed to draw with its
+// Offsets, sway and shifts each stay within placement_limit or sway_limit,
+// so no sum overflows.
+void layer_offset(int part, int frame, int &dx, int &dy)
+{
+    const figure_shape &fig = shape();
+    const shift &s = shifts[size_t(frame)][size_t(part)];
+    dx = s.dx;
+    dy = s.dy;
+    switch (fig.parts[size_t(part)].tune) {
+    case tune_none:
+        break;
+    case tune_body:
+        dx += fig.swayx[size_t(frame)] + bgoffx;
+        dy += fig.swayy[size_t(frame)] + bgoffy;
+        break;
+    case tune_arml:
+        dx += armw;
+        dy += armoffy;
+        break;
+    case tune_armr:
+        dx += -armw;
+        dy += armoffy;
+        break;
+    case tune_face:
+        dy += faceoffy;
+        break;
+    }
+}
+
+// Any frame number as one of the loop's, 0 to N - 1.
+static int loop_frame(int frame)
+{
+    const int n = shape().frames;
+    return (frame % n + n) % n;
+}
+
+// The layers of frame i in drawing order, each handed to draw with its
 // image and where it goes from the centre.
 template <typename Draw>
 static void each_layer(int i, Draw draw)
 {
-    // Offsets and shifts each stay within placement_limit, so no sum overflows.
-    const auto &s = shifts[size_t(i)];
-    draw(legs[i], s[part_legs].dx, s[part_legs].dy);
-    draw(arml[i], armw + s[part_arml].dx, armoffy + s[part_arml].dy);
-    draw(armr[i], -armw + s[part_armr].dx, armoffy + s[part_armr].dy);
-    draw(bgnd, offsetx[i] + bgoffx + s[part_body].dx, offsety[i] + bgoffy + s[part_body].dy);
-    draw(face[i], s[part_face].dx, faceoffy + s[part_face].dy);
-    draw(feet[i], s[part_feet].dx, s[part_feet].dy);
+    for (int part = 0; part < int(shape().parts.size()); part++) {
+        int dx, dy;
+        layer_offset(part, i, dx, dy);
+        draw(layer_image(part, i), dx, dy);
+    }
 }
 
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
@@ -87,7 +120,7 @@ void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
         SDL_BlitSurface(ground, nullptr, dst, nullptr);
     else
         SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, key_r, key_g, key_b));
-    each_layer(frame & 7, [dst](SDL_Surface *src, int dx, int dy) { blit_center(dst, src, dx, dy); });
+    each_layer(loop_frame(frame), [dst](SDL_Surface *src, int dx, int dy) { blit_center(dst, src, dx, dy); });
 }
 
 // Straight 8-bit alpha, rounded to nearest at each step: the destination
@@ -120,7 +153,8 @@ static void lay_layer(Uint8 *rgba, SDL_Surface *keyed, int dx, int dy)
     SDL_Surface *made = own ? nullptr : alpha_rgba(keyed);  // art not loaded with --alpha
     SDL_Surface *src = own ? own : made;
     SDL_Rect from, to;
-    if (src && place_layer(win_w, win_h, src, dx, dy, from, to)) {
+    const int cw = shape().w, ch = shape().h;
+    if (src && place_layer(cw, ch, src, dx, dy, from, to)) {
         // Clipped to the frame, as SDL_UpperBlit clips.
         int sx = from.x, sy = from.y, w = from.w, h = from.h, x = to.x, y = to.y;
         if (x < 0) {
@@ -129,12 +163,12 @@ static void lay_layer(Uint8 *rgba, SDL_Surface *keyed, int dx, int dy)
         if (y < 0) {
             sy -= y, h += y, y = 0;
         }
-        w = std::min(w, win_w - x);
-        h = std::min(h, win_h - y);
+        w = std::min(w, cw - x);
+        h = std::min(h, ch - y);
         for (int r = 0; r < h; r++) {
             const Uint8 *s = static_cast<const Uint8 *>(src->pixels) + long(sy + r) * src->pitch
                              + long(sx) * 4;
-            Uint8 *d = rgba + (long(y + r) * win_w + x) * 4;
+            Uint8 *d = rgba + (long(y + r) * cw + x) * 4;
             for (int c = 0; c < w; c++)
                 source_over(s + c * 4, d + c * 4);
         }
@@ -144,26 +178,29 @@ static void lay_layer(Uint8 *rgba, SDL_Surface *keyed, int dx, int dy)
 
 void compose_rgba(Uint8 *rgba, int frame)
 {
-    memset(rgba, 0, size_t(win_w) * win_h * 4);
-    each_layer(frame & 7, [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
+    memset(rgba, 0, size_t(shape().w) * size_t(shape().h) * 4);
+    each_layer(loop_frame(frame), [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
 }
 
 // The window's frame with --alpha: the RGBA composition laid over the ground
 // (magenta, or ground copied in first), through a surface of RGBA bytes.
 static void lay_over_ground(SDL_Surface *dst, int frame, SDL_Surface *ground)
 {
-    static Uint8 rgba[win_w * win_h * 4], shown[win_w * win_h * 4];
-    SDL_Surface *under = rgba_surface(shown, win_w, win_h, false);
+    const int w = shape().w, h = shape().h;
+    static std::vector<Uint8> rgba, shown;
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    shown.resize(rgba.size());
+    SDL_Surface *under = rgba_surface(shown.data(), w, h, false);
     if (!under)
         return;
     if (ground)
         SDL_BlitSurface(ground, nullptr, under, nullptr);
     else
         SDL_FillRect(under, nullptr, SDL_MapRGB(under->format, key_r, key_g, key_b));
-    compose_rgba(rgba, frame);
-    for (int p = 0; p < win_w * win_h; p++) {
+    compose_rgba(rgba.data(), frame);
+    for (size_t p = 0; p < size_t(w) * size_t(h); p++) {
         shown[p * 4 + 3] = 255;
-        source_over(rgba + p * 4, shown + p * 4);
+        source_over(&rgba[p * 4], &shown[p * 4]);
     }
     SDL_BlitSurface(under, nullptr, dst, nullptr);
     SDL_FreeSurface(under);

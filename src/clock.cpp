@@ -4,14 +4,24 @@
 
 bool ticking;
 Uint32 ticks;
-std::array<int, nframes> durations = {frame_period, frame_period, frame_period, frame_period,
-                                      frame_period, frame_period, frame_period, frame_period};
+std::array<int, frames_max> durations = [] {
+    std::array<int, frames_max> ms;
+    ms.fill(frame_period);
+    return ms;
+}();
 
 static int timed;  // the frame whose duration runs from the mark
 
+// Any frame number as one of the loop's, 0 to N - 1.
+static int loop_frame(int frame)
+{
+    const int n = shape().frames;
+    return (frame % n + n) % n;
+}
+
 static Uint32 duration(int frame)
 {
-    return Uint32(durations[size_t(frame & 7)]);
+    return Uint32(durations[size_t(loop_frame(frame))]);
 }
 
 // The mark moves by exactly the duration of the frame that was on show, so
@@ -20,7 +30,7 @@ static Uint32 duration(int frame)
 // duration runs from the new mark.
 frame_step tick_frame(Uint32 now, int frame)
 {
-    timed = frame & 7;
+    timed = loop_frame(frame);
     if (!ticking) {
         ticking = true;
         ticks = now;
@@ -29,7 +39,7 @@ frame_step tick_frame(Uint32 now, int frame)
     if (Uint32(now - ticks) <= duration(frame))
         return frame_wait;
     ticks += duration(frame);
-    timed = (frame + 1) & 7;
+    timed = loop_frame(frame + 1);
     return frame_draw;
 }
 
@@ -65,8 +75,8 @@ static bool within(int ms)
 // range, so the frames keep their proportions.
 bool retime(int frame, int step)
 {
-    const int first = frame < 0 ? 0 : frame & 7;
-    const int last = frame < 0 ? nframes - 1 : first;
+    const int first = frame < 0 ? 0 : loop_frame(frame);
+    const int last = frame < 0 ? shape().frames - 1 : first;
     for (int i = first; i <= last; i++)
         if (!within(durations[size_t(i)] + step))
             return false;

@@ -6,8 +6,6 @@
 
 #include "tumblix.h"
 
-constexpr int win_w = 128;
-constexpr int win_h = 128;
 constexpr int win_bpp = 32;
 constexpr const char *win_title = "Tumblix";
 constexpr int zoom_max = 8;  // the view scales each frame 1 to 8 times, as the screen allows
@@ -30,7 +28,23 @@ constexpr Uint8 key_r = 255, key_g = 0, key_b = 255;
 // show at full strength.
 constexpr Uint8 alpha_opaque = 128;
 
-constexpr int nframes = 8;
+// The figure's shape where the folder has no figure file: eight frames of
+// 128 x 128, the parts and sway below.
+constexpr int default_frames = 8;
+constexpr int default_w = 128;
+constexpr int default_h = 128;
+
+// The figure file: the shape of the figure in the folder worked in, read at
+// start; one it can't take ends the run with shape_status.
+constexpr const char *figure_file = "figure.txt";
+constexpr long figure_max_size = 64 * 1024;  // bytes; a larger file is refused unread
+constexpr int shape_status = 8;
+constexpr int side_min = 16, side_max = 1024;  // the canvas's width and height, pixels
+constexpr size_t part_name_max = 16;           // letters a part's name may have
+constexpr int sway_limit = 1024;               // the largest sway, either way, in pixels
+// Statuses of parts of a figure file that fail to load, as the default's:
+// legs 2, feet 4, any other 3.
+constexpr int part_status = 3;
 
 // An image file whose header declares a larger picture is refused unread:
 // decoding one costs seconds and gigabytes.
@@ -46,6 +60,8 @@ constexpr const char *armr_pattern = "seq/arm-r-%01d.png";
 constexpr const char *feet_pattern = "seq/foot-%01d.png";
 constexpr const char *out_pattern = "out%02d.bmp";
 constexpr const char *sheet_file = "out-sheet.png";          // the frames left to right
+// The sheet is at most this wide: frames beyond go on further rows.
+constexpr int sheet_width_max = 4096;
 constexpr const char *sheet_data_file = "out-sheet.json";    // where they lie in it
 constexpr const char *preview_file = "out-preview.gif";      // the loop, animated
 // --name NAME (or --name=NAME) names those three and the tag instead; without
@@ -55,28 +71,26 @@ constexpr size_t name_max = 64;
 constexpr const char *unnamed_tag = "figure";
 constexpr int unsaved_status = 6;  // --export: a file could not be written
 
-// The sequences in loading order, with what a failure prints and the status
-// it ends the run with.
-struct seqload {
-    sequence *seqs;
-    const char *pattern;
-    const char *failure;
+// The default shape's parts in drawing order, with what a failure prints,
+// the status it ends the run with, and the offsets that act on each.
+struct default_part {
+    const char *name, *pattern, *failure;
     int status;
+    tuning tune;
 };
-constexpr std::array<seqload, 5> seqloads = {{
-    {&legs, legs_pattern, "Couldn't load legs\n", 2},
-    {&face, face_pattern, "Couldn't load face\n", 3},
-    {&arml, arml_pattern, "Couldn't load left arm\n", 3},
-    {&armr, armr_pattern, "Couldn't load right arm\n", 3},
-    {&feet, feet_pattern, "Couldn't load feet\n", 4},
+constexpr std::array<default_part, 6> default_parts = {{
+    {"legs", legs_pattern, "Couldn't load legs", 2, tune_none},
+    {"arm-l", arml_pattern, "Couldn't load left arm", 3, tune_arml},
+    {"arm-r", armr_pattern, "Couldn't load right arm", 3, tune_armr},
+    {"body", "", "", 5, tune_body},
+    {"face", face_pattern, "Couldn't load face", 3, tune_face},
+    {"feet", feet_pattern, "Couldn't load feet", 4, tune_none},
 }};
-
-// The parts as the placement file and the title name them, in drawing order.
-constexpr std::array<const char *, nparts> part_names = {"legs", "arm-l", "arm-r", "body", "face", "feet"};
+constexpr std::array<part_id, 5> default_loads = {part_legs, part_face, part_arml, part_armr, part_feet};
 
 // The body sways by these amounts, indexed by frame.
-constexpr std::array<int, nframes> offsetx = {3, 1, 0, 0, -1, -3, 0, 0};
-constexpr std::array<int, nframes> offsety = {5, 3, 0, 2, 5, 3, 0, 2};
+constexpr std::array<int, default_frames> offsetx = {3, 1, 0, 0, -1, -3, 0, 0};
+constexpr std::array<int, default_frames> offsety = {5, 3, 0, 2, 5, 3, 0, 2};
 
 // A tuning key moves one offset by one pixel; W is bound separately because
 // Shift reverses it.

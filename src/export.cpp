@@ -1,4 +1,4 @@
-// Frame export: the eight frames, composed with the current placement, as BMP
+// Frame export: the figure's frames, composed with the current placement, as BMP
 // files; then, from the same frames, the sprite sheet, its data file and the
 // animated preview; then the placement. Print Screen, Ctrl+S and --export
 // all make it.
@@ -10,18 +10,25 @@
 #include "config.h"
 
 // A 24-bit BMP of a whole frame with its headers, with room to spare.
-static char bmp_buf[win_w * win_h * 4 + 1024];
+static std::vector<char> bmp_buf;
 // The composed frames as RGB bytes, in frame order: exact at any display
 // depth, since frames are composed in full colour there.
-static Uint8 frames_rgb[nframes * win_w * win_h * 3];
+static std::vector<Uint8> frames_rgb;
 // The same as the sheet shows them: made from those, or with --alpha composed
 // in full RGBA from the art's own alpha.
-static Uint8 frames_rgba[nframes * win_w * win_h * 4];
+static std::vector<Uint8> frames_rgba;
+
+// The pixels of a frame.
+static size_t frame_pixels()
+{
+    return size_t(shape().w) * size_t(shape().h);
+}
 
 // The frame as BMP bytes in bmp_buf; their count, or -1.
 static long encode_bmp(SDL_Surface *frame)
 {
-    SDL_RWops *rw = SDL_RWFromMem(bmp_buf, sizeof bmp_buf);
+    bmp_buf.resize(frame_pixels() * 4 + 1024);
+    SDL_RWops *rw = SDL_RWFromMem(bmp_buf.data(), int(bmp_buf.size()));
     if (!rw)
         return -1;
     long size = SDL_SaveBMP_RW(frame, rw, 0) == 0 ? SDL_RWtell(rw) : -1;
@@ -31,8 +38,8 @@ static long encode_bmp(SDL_Surface *frame)
 
 void read_frame(SDL_Surface *frame, Uint8 *rgb)
 {
-    for (int y = 0; y < win_h; y++)
-        for (int x = 0; x < win_w; x++, rgb += 3)
+    for (int y = 0; y < shape().h; y++)
+        for (int x = 0; x < shape().w; x++, rgb += 3)
             SDL_GetRGB(read_pixel(frame, x, y), frame->format, rgb, rgb + 1, rgb + 2);
 }
 
@@ -64,11 +71,11 @@ struct handover {
 static void make_sheet(handover &sheet, handover &data, const handnames &names)
 {
     if (!usealpha)
-        sheet_pixels(frames_rgb, frames_rgba);
-    const cut whole = {0, 0, win_w, win_h};
-    const sheet_layout layout = {trimsheet ? visible_cut(frames_rgba) : whole, trimsheet,
+        sheet_pixels(frames_rgb.data(), frames_rgba.data());
+    const cut whole = {0, 0, shape().w, shape().h};
+    const sheet_layout layout = {trimsheet ? visible_cut(frames_rgba.data()) : whole, trimsheet,
                                  names.sheet, names.tag};
-    sheet.made = encode_sheet(frames_rgba, layout.frame, sheet.data);
+    sheet.made = encode_sheet(frames_rgba.data(), layout.frame, sheet.data);
     if (!sheet.made)
         snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
     std::string json;
@@ -88,7 +95,7 @@ int save_handover()
     for (handover &f : files)
         f.why[0] = '\0';
     make_sheet(sheet, data, names);
-    preview.made = encode_preview(frames_rgb, preview.data, preview.why, sizeof preview.why);
+    preview.made = encode_preview(frames_rgb.data(), preview.data, preview.why, sizeof preview.why);
     // Written together, then synced one by one, as the frames are.
     for (handover &f : files) {
         f.written = f.made ? write_temp(f.name.c_str(), f.data.data(), f.data.size(), f.p) : -1;
@@ -131,20 +138,23 @@ int save_frames()
         tell("Couldn't export frames\n");
         return -1;
     }
-    // All eight are written, each in one write, before any is synced, so the
+    // All are written, each in one write, before any is synced, so the
     // disk flushes them together.
-    pending frames[nframes];
-    int written[nframes];
-    int err[nframes] = {};  // why a frame was not written, for --desktop's title
-    char names[nframes][64];
+    const int nframes = shape().frames;
+    frames_rgb.resize(size_t(nframes) * frame_pixels() * 3);
+    frames_rgba.resize(size_t(nframes) * frame_pixels() * 4);
+    pending frames[frames_max];
+    int written[frames_max];
+    int err[frames_max] = {};  // why a frame was not written, for --desktop's title
+    char names[frames_max][64];
     for (int i = 0; i < nframes; i++) {
         blit_nana(scratch, i);
-        read_frame(scratch, frames_rgb + i * win_w * win_h * 3);
+        read_frame(scratch, &frames_rgb[size_t(i) * frame_pixels() * 3]);
         if (usealpha)
-            compose_rgba(frames_rgba + i * win_w * win_h * 4, i);
+            compose_rgba(&frames_rgba[size_t(i) * frame_pixels() * 4], i);
         snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
         const long size = encode_bmp(scratch);
-        written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf, size_t(size), frames[i]);
+        written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf.data(), size_t(size), frames[i]);
         err[i] = written[i] == 0 || size < 0 ? 0 : errno;
     }
     SDL_FreeSurface(scratch);

@@ -18,12 +18,19 @@ static bool holds_seq(const std::string &folder)
     return stat((folder + "/" + seq_folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Only when nothing at all is named seq here: a seq that is a file, or that
-// can't be looked at, gives today's failure lines rather than a move.
+// A folder holds a figure when it has a figure file or, without one, a seq/.
+static bool holds_figure(const std::string &folder)
+{
+    return figure_file_in(folder) || holds_seq(folder);
+}
+
+// Only when nothing at all is named seq here, nor a figure file: a seq that
+// is a file, or that can't be looked at, gives today's failure lines rather
+// than a move.
 static bool no_seq_here()
 {
     struct stat st;
-    return stat(seq_folder, &st) != 0 && errno == ENOENT;
+    return stat(seq_folder, &st) != 0 && errno == ENOENT && !figure_file_in(".");
 }
 
 static bool same_folder(const std::string &a, const char *b)
@@ -45,9 +52,12 @@ const char *enter_figure_folder(const char *body)
         return body;
     const std::string given(body, slash);
     const std::string folder = given.empty() ? "/" : given;
-    if (!holds_seq(folder) || same_folder(folder, ".") || chdir(folder.c_str()) != 0)
+    if (!holds_figure(folder) || same_folder(folder, ".") || chdir(folder.c_str()) != 0)
         return body;
-    fprintf(stderr, "Working in %s, where %s's %s/ is\n", folder.c_str(), name, seq_folder);
+    if (figure_file_in("."))
+        fprintf(stderr, "Working in %s, where %s's %s is\n", folder.c_str(), name, figure_file);
+    else
+        fprintf(stderr, "Working in %s, where %s's %s/ is\n", folder.c_str(), name, seq_folder);
     return name;
 }
 

@@ -49,7 +49,7 @@ SDL_Surface *new_frame()
     if (!SDL_GetVideoSurface() && !exportonly)
         return nullptr;  // the window is gone (a resize that failed); --export has none
     const SDL_PixelFormat *f = frame_format();
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, win_w, win_h, f->BitsPerPixel,
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, shape().w, shape().h, f->BitsPerPixel,
                                 f->Rmask, f->Gmask, f->Bmask, f->Amask);
 }
 
@@ -274,9 +274,9 @@ static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
         add_warning("%ld %s of partial alpha; the sheet keeps them, the BMPs and the preview show "
                     "them fully (alpha %d and above) or not at all",
                     partial_alpha, pixels_word(partial_alpha), alpha_opaque);
-    if (image->w > win_w || image->h > win_h)
+    if (image->w > shape().w || image->h > shape().h)
         add_warning("%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows",
-                    image->w, image->h, win_w, win_h);
+                    image->w, image->h, shape().w, shape().h);
 }
 
 // With --alpha, the keyed copy the BMPs are composed from: what the image

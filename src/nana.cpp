@@ -1,5 +1,5 @@
-// Sprite sequences: eight numbered image files turned into keyed surfaces,
-// and the whole figure loaded in the program's order.
+// Sprite sequences: numbered image files turned into keyed surfaces, and the
+// whole figure loaded in its shape's order.
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -9,9 +9,9 @@
 #include "config.h"
 
 SDL_Surface *bgnd;
-sequence legs, face, arml, armr, feet;
+std::array<sequence, parts_max> art;
 
-static char failed_path[64];   // the frame the last failed load_nana stopped at
+static std::string failed_path;  // the frame the last failed load_nana stopped at
 static int failed_frame;
 static std::string seq_warnings;  // one line per frame of the last load_nana
 static std::string warnings;      // the whole figure's, printed before the Loaded line
@@ -33,16 +33,20 @@ void note_warning(std::string &lines, const char *path)
         lines += std::string(path) + ": " + image_warning() + "\n";
 }
 
+SDL_Surface *layer_image(int part, int frame)
+{
+    return part == shape().body ? bgnd : art[size_t(part)][size_t(frame)];
+}
+
 int load_nana(sequence &seqs, const char *pattern, int first, int last)
 {
     seq_warnings.clear();
     for (int i = first; i <= last; i++) {
-        char path[64];
-        snprintf(path, sizeof path, pattern, i);
-        seqs[i] = load_image(path);
-        note_warning(seq_warnings, path);
+        const std::string path = frame_path(pattern, i);
+        seqs[i] = load_image(path.c_str());
+        note_warning(seq_warnings, path.c_str());
         if (!seqs[i]) {
-            snprintf(failed_path, sizeof failed_path, "%s", path);
+            failed_path = path;
             failed_frame = i;
             for (int j = i - 1; j >= first; j--) {
                 free_image(seqs[j]);
@@ -60,22 +64,25 @@ void free_nana(sequence &seqs, int count)
         free_image(seqs[j]);
 }
 
+// The first count sequences in loading order.
 static void free_sequences(size_t count)
 {
     for (size_t k = 0; k < count; k++)
-        free_nana(*seqloads[k].seqs, nframes);
+        free_nana(art[size_t(shape().loads[k])], shape().frames);
 }
 
+// Whether the folder the patterns look in is here; a shape without one has its files anywhere.
 static bool seq_here()
 {
     struct stat st;
-    return stat(seq_folder, &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string &folder = shape().folder;
+    return folder.empty() || (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 static void hint_seq_folder(const char *before)
 {
-    tell("%s%s/: no such folder here; run tumblix from the folder that holds %s/\n", before, seq_folder,
-         seq_folder);
+    const char *folder = shape().folder.c_str();
+    tell("%s%s/: no such folder here; run tumblix from the folder that holds %s/\n", before, folder, folder);
 }
 
 // The line after a sequence's failure: the frame and why, or, when there is
@@ -84,14 +91,14 @@ static void hint_seq_folder(const char *before)
 static void explain_failure(const char *body)
 {
     struct stat st;
-    if (stat(seq_folder, &st) != 0 && errno == ENOENT) {
+    if (!shape().folder.empty() && stat(shape().folder.c_str(), &st) != 0 && errno == ENOENT) {
         const std::string frame = frame_opened(body);
         if (frame.empty())
             hint_seq_folder("");
         else
             tell("%s\n", frame.c_str());
     } else
-        tell("%s: %s\n", failed_path, image_error());
+        tell("%s: %s\n", failed_path.c_str(), image_error());
 }
 
 // After a start-up failure, every file after it in loading order (sequence k
@@ -103,18 +110,18 @@ static void look_further(size_t k, int first, bool body_failed)
     const bool folder = seq_here();
     if (!folder && body_failed)
         hint_seq_folder("also ");
-    for (; k < seqloads.size(); k++, first = 0)
-        for (int i = first; i < nframes; i++) {
+    const figure_shape &fig = shape();
+    for (; k < fig.loads.size(); k++, first = 0)
+        for (int i = first; i < fig.frames; i++) {
             failures += !folder;
             if (!folder)
                 continue;
-            char path[64];
-            snprintf(path, sizeof path, seqloads[k].pattern, i);
-            SDL_Surface *image = load_image(path);
+            const std::string path = frame_path(fig.parts[size_t(fig.loads[k])].pattern.c_str(), i);
+            SDL_Surface *image = load_image(path.c_str());
             if (image)
-                note_warning(warnings, path);
+                note_warning(warnings, path.c_str());
             else
-                tell("also %s: %s\n", path, image_error());
+                tell("also %s: %s\n", path.c_str(), image_error());
             failures += !image;
             free_image(image);
         }
@@ -132,12 +139,13 @@ int load_figure(const char *body)
         return 5;
     }
     note_warning(warnings, body);
-    for (size_t k = 0; k < seqloads.size(); k++) {
-        const seqload &s = seqloads[k];
-        const int failed = load_nana(*s.seqs, s.pattern, 0, nframes - 1);
+    const figure_shape &fig = shape();
+    for (size_t k = 0; k < fig.loads.size(); k++) {
+        const part_shape &s = fig.parts[size_t(fig.loads[k])];
+        const int failed = load_nana(art[size_t(fig.loads[k])], s.pattern.c_str(), 0, fig.frames - 1);
         warnings += seq_warnings;
         if (failed) {
-            tell("%s", s.failure);
+            tell("%s\n", s.failure.c_str());
             explain_failure(body);
             failures = 1;
             look_further(k, failed_frame + 1, false);
@@ -152,7 +160,7 @@ int load_figure(const char *body)
 
 void free_figure()
 {
-    free_sequences(seqloads.size());
+    free_sequences(shape().loads.size());
     free_image(bgnd);
     bgnd = nullptr;
 }

@@ -18,9 +18,12 @@
 // Everything the placement file holds.
 struct placement {
     std::array<int, noffsets> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
-    std::array<std::array<shift, nparts>, nframes> s;
-    std::array<int, nframes> ms = {frame_period, frame_period, frame_period, frame_period,
-                                   frame_period, frame_period, frame_period, frame_period};
+    std::array<std::array<shift, parts_max>, frames_max> s;  // the shape's frames and parts; zero beyond
+    std::array<int, frames_max> ms = [] {
+        std::array<int, frames_max> usual;
+        usual.fill(frame_period);
+        return usual;
+    }();
 };
 
 static placement saved{};     // what the file holds, as far as this run knows
@@ -58,7 +61,7 @@ static void apply(const placement &p)
 
 static bool same(const placement &a, const placement &b)
 {
-    static_assert(sizeof(placement) == sizeof(int) * (noffsets + nframes * nparts * 2 + nframes),
+    static_assert(sizeof(placement) == sizeof(int) * (noffsets + frames_max * parts_max * 2 + frames_max),
                   "no padding");
     return memcmp(&a, &b, sizeof a) == 0;
 }
@@ -90,19 +93,19 @@ static std::string frame_line(const placement &p, int f)
     std::string fields;
     if (p.ms[size_t(f)] != int(frame_period))
         fields += "  ms " + std::to_string(p.ms[size_t(f)]);
-    for (int k = 0; k < nparts; k++) {
-        const shift &s = p.s[size_t(f)][size_t(k)];
+    for (size_t k = 0; k < shape().parts.size(); k++) {
+        const shift &s = p.s[size_t(f)][k];
         if (s.dx == 0 && s.dy == 0)
             continue;
         char buf[64];
-        snprintf(buf, sizeof buf, "  %s %+d %+d", part_names[size_t(k)], s.dx, s.dy);
+        snprintf(buf, sizeof buf, "  %s %+d %+d", shape().parts[k].name.c_str(), s.dx, s.dy);
         fields += buf;
     }
     return fields.empty() ? "" : "frame " + std::to_string(f) + fields;
 }
 
 // What a line of a placement file is: a comment or a blank line, the
-// offsets' line, or the line of frame N (N itself, 0 to 7).
+// offsets' line, or the line of frame N (N itself, within the shape's frames).
 constexpr int comment_line = -2, first_line = -1;
 
 // A line of a file's text as it stands: its text, its ending ("\n", "\r\n",
@@ -127,7 +130,7 @@ static std::string rewritten(const placement &p, const textline &l)
 static std::string new_frame_lines(const placement &p, const bool *listed, const std::string &eol)
 {
     std::string text;
-    for (int f = 0; f < nframes; f++) {
+    for (int f = 0; f < shape().frames; f++) {
         const std::string line = listed[f] ? "" : frame_line(p, f);
         if (!line.empty())
             text += line + eol;
@@ -145,7 +148,7 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
 {
     if (lines.empty())
         lines.push_back({"", "\n", first_line});
-    bool listed[nframes] = {};
+    bool listed[frames_max] = {};
     size_t last = 0;  // the last line of the placement
     std::string eol;  // the text's own line ending
     for (size_t i = 0; i < lines.size(); i++) {
@@ -177,7 +180,7 @@ static std::string summary(const placement &p)
     placement_text(buf, sizeof buf, p.v.data());
     std::string text = buf;
     const char *head = "  frames";
-    for (int f = 0; f < nframes; f++)
+    for (int f = 0; f < shape().frames; f++)
         if (shifted(p, f)) {
             text += head;
             text += " " + std::to_string(f);
@@ -366,19 +369,30 @@ static int parse_ms(const std::vector<token> &words, size_t k, int *ms, const fa
     return 0;
 }
 
+// "the parts legs, arm-l, arm-r, body, face, feet": the figure's, in drawing order.
+static std::string part_list()
+{
+    std::string list = "the parts";
+    for (const part_shape &part : shape().parts)
+        list += (&part == &shape().parts[0] ? " " : ", ") + part.name;
+    return list;
+}
+
 // "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N,
 // fields in any order, each at most once.
 static int parse_frame(const std::vector<token> &words, placement &p, bool *done,
                        const fault &f)
 {
     int frame = -1;
+    const int nframes = shape().frames;
     if (words.size() < 2 || value(words, 1, "frame", &frame, f) != 0 || frame < 0 ||
         frame >= nframes)
-        return refuse(f, "expected a frame number 0 to 7 after \"frame\"");
+        return refuse(f, "expected a frame number 0 to %d after \"frame\"", nframes - 1);
     if (done[frame])
         return refuse(f, "a second line for frame %d", frame);
     done[frame] = true;
-    bool seen[nparts] = {}, timed = false;
+    const size_t nparts = shape().parts.size();
+    bool seen[parts_max] = {}, timed = false;
     const char *last = "frame";
     for (size_t k = 2; k < words.size();) {
         if (is(words[k], "ms")) {
@@ -392,14 +406,14 @@ static int parse_frame(const std::vector<token> &words, placement &p, bool *done
             continue;
         }
         size_t part = 0;
-        while (part < nparts && !is(words[k], part_names[part]))
+        while (part < nparts && !is(words[k], shape().parts[part].name.c_str()))
             part++;
         if (part == nparts)
-            return not_a_name(words, k, last, "the parts legs, arm-l, arm-r, body, face, feet", f);
+            return not_a_name(words, k, last, part_list().c_str(), f);
         if (seen[part])
-            return refuse(f, "\"%s\" twice in one line", part_names[part]);
+            return refuse(f, "\"%s\" twice in one line", shape().parts[part].name.c_str());
         seen[part] = true;
-        last = part_names[part];
+        last = shape().parts[part].name.c_str();
         shift &s = p.s[size_t(frame)][part];
         if (value(words, k + 1, last, &s.dx, f) != 0 || value(words, k + 2, last, &s.dy, f) != 0)
             return -1;
@@ -413,7 +427,7 @@ static int parse_frame(const std::vector<token> &words, placement &p, bool *done
 static int parse_placement(const char *text, size_t size, placement &p, char *why, size_t whysize)
 {
     p = placement{};
-    bool first = false, done[nframes] = {};
+    bool first = false, done[frames_max] = {};
     fault f{why, whysize, 1};
     for (const char *q = text, *end = text + size; q < end; f.lineno++) {
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
@@ -462,7 +476,7 @@ static int kind_of(const char *p, const char *end)
         return first_line;
     char why[64];
     int frame = 0;
-    value(words, 1, "frame", &frame, fault{why, sizeof why, 0});  // read already: 0 to 7
+    value(words, 1, "frame", &frame, fault{why, sizeof why, 0});  // read already: one of the frames
     return frame;
 }
 

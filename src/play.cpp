@@ -4,7 +4,7 @@
 #include "config.h"
 
 static bool holding;  // paused
-static int steps;     // frames stepped since the loop last asked, kept in 0..7
+static int steps;     // frames stepped since the loop last asked, kept in 0 to N - 1
 static bool dirty;    // the picture changed since the loop last asked
 
 bool play_key(SDLKey sym, Uint32 now)
@@ -18,7 +18,7 @@ bool play_key(SDLKey sym, Uint32 now)
             restart_clock(now);
     } else if (sym == next_key || sym == back_key) {
         if (holding)
-            steps = (steps + (sym == next_key ? 1 : nframes - 1)) & 7;
+            steps = (steps + (sym == next_key ? 1 : shape().frames - 1)) % shape().frames;
     } else
         return false;
     return true;

@@ -11,6 +11,11 @@
 
 constexpr int gif_colours = 255;  // a palette's 256 entries less the transparent one
 
+static int frame_pixels()
+{
+    return shape().w * shape().h;
+}
+
 // A frame's duration in the hundredths of a second a GIF counts, to the
 // nearest, half up: 150 ms is 15, 25 ms is 3.
 static int gif_delay(int frame)
@@ -37,7 +42,7 @@ static char note[128];  // which frames of the last preview were approximated
 static int frame_colours(const Uint8 *frame, std::vector<Uint32> &colours)
 {
     colours.clear();
-    for (int k = 0; k < win_w * win_h; k++)
+    for (int k = 0; k < frame_pixels(); k++)
         if (packed(frame + 3 * k) != key)
             colours.push_back(packed(frame + 3 * k));
     std::sort(colours.begin(), colours.end());
@@ -63,8 +68,8 @@ static void exact_frame(const Uint8 *frame, const std::vector<Uint32> &colours, 
     out.palette.assign(1, gif_colour(key));
     for (Uint32 c : colours)
         out.palette.push_back(gif_colour(c));
-    out.index.resize(win_w * win_h);
-    for (int k = 0; k < win_w * win_h; k++) {
+    out.index.resize(frame_pixels());
+    for (int k = 0; k < frame_pixels(); k++) {
         const Uint32 c = packed(frame + 3 * k);
         const auto at = std::lower_bound(colours.begin(), colours.end(), c);
         out.index[k] = at != colours.end() && *at == c ? GifByteType(at - colours.begin() + 1) : 0;
@@ -77,7 +82,7 @@ static void exact_frame(const Uint8 *frame, const std::vector<Uint32> &colours, 
 static void refine_palette(const Uint8 *frame, indexed &out)
 {
     std::array<std::array<long, 4>, 256> sums{};
-    for (int k = 0; k < win_w * win_h; k++) {
+    for (int k = 0; k < frame_pixels(); k++) {
         std::array<long, 4> &s = sums[out.index[k]];
         for (int c = 0; c < 3; c++)
             s[c] += frame[3 * k + c];
@@ -99,7 +104,7 @@ static void refine_palette(const Uint8 *frame, indexed &out)
 static bool approximate_frame(const Uint8 *frame, indexed &out)
 {
     std::vector<GifByteType> r, g, b;
-    for (int k = 0; k < win_w * win_h; k++)
+    for (int k = 0; k < frame_pixels(); k++)
         if (packed(frame + 3 * k) != key) {
             r.push_back(frame[3 * k]);
             g.push_back(frame[3 * k + 1]);
@@ -114,8 +119,8 @@ static bool approximate_frame(const Uint8 *frame, indexed &out)
     size = std::clamp(size, 1, gif_colours);
     out.palette.assign(1, gif_colour(key));
     out.palette.insert(out.palette.end(), map, map + size);
-    out.index.resize(win_w * win_h);
-    for (int k = 0, n = 0; k < win_w * win_h; k++)
+    out.index.resize(frame_pixels());
+    for (int k = 0, n = 0; k < frame_pixels(); k++)
         out.index[k] = packed(frame + 3 * k) == key ? 0 : GifByteType(std::min(int(q[n++]), size - 1) + 1);
     refine_palette(frame, out);
     return true;
@@ -136,12 +141,12 @@ static bool put_frame(GifFileType *gif, const indexed &frame, int delay)
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK
-              && EGifPutImageDesc(gif, 0, 0, win_w, win_h, false, map) == GIF_OK;
+              && EGifPutImageDesc(gif, 0, 0, shape().w, shape().h, false, map) == GIF_OK;
     GifFreeMapObject(map);
-    GifPixelType row[win_w];
-    for (int y = 0; ok && y < win_h; y++) {
-        std::copy_n(&frame.index[y * win_w], win_w, row);
-        ok = EGifPutLine(gif, row, win_w) == GIF_OK;
+    std::vector<GifPixelType> row(size_t(shape().w));
+    for (int y = 0; ok && y < shape().h; y++) {
+        std::copy_n(&frame.index[size_t(y) * row.size()], row.size(), row.data());
+        ok = EGifPutLine(gif, row.data(), shape().w) == GIF_OK;
     }
     return ok;
 }
@@ -163,10 +168,10 @@ const char *preview_note()
 }
 
 // Names the frames approximated, if any.
-static void note_frames(const std::array<bool, nframes> &approximated)
+static void note_frames(const std::vector<bool> &approximated)
 {
     std::string names;
-    for (int i = 0; i < nframes; i++)
+    for (size_t i = 0; i < approximated.size(); i++)
         if (approximated[i])
             names += " " + std::to_string(i);
     const bool one = std::count(approximated.begin(), approximated.end(), true) == 1;
@@ -181,11 +186,12 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
 {
     gif.clear();
     note[0] = '\0';
-    std::array<indexed, nframes> indexed_frames;
-    std::array<bool, nframes> approximated{};
+    const int nframes = shape().frames;
+    std::vector<indexed> indexed_frames(static_cast<size_t>(nframes));
+    std::vector<bool> approximated(static_cast<size_t>(nframes));
     std::vector<Uint32> colours;
     for (int i = 0; i < nframes; i++) {
-        const Uint8 *frame = frames + i * win_w * win_h * 3;
+        const Uint8 *frame = frames + long(i) * frame_pixels() * 3;
         approximated[i] = frame_colours(frame, colours) > gif_colours;
         if (!approximated[i])
             exact_frame(frame, colours, indexed_frames[i]);
@@ -201,7 +207,7 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
         return false;
     }
     EGifSetGifVersion(out, true);
-    bool ok = EGifPutScreenDesc(out, win_w, win_h, 8, 0, nullptr) == GIF_OK && put_loop(out);
+    bool ok = EGifPutScreenDesc(out, shape().w, shape().h, 8, 0, nullptr) == GIF_OK && put_loop(out);
     for (int i = 0; ok && i < nframes; i++)
         ok = put_frame(out, indexed_frames[i], gif_delay(i));
     if (!ok)

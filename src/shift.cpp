@@ -4,12 +4,13 @@
 
 #include "config.h"
 
-std::array<std::array<shift, nparts>, nframes> shifts;
+std::array<std::array<shift, parts_max>, frames_max> shifts;
 
 static int chosen = -1;  // the part the move keys move; none at start
 
 void choose_part(int step)
 {
+    const int nparts = int(shape().parts.size());
     if (chosen < 0)
         chosen = step > 0 ? 0 : nparts - 1;
     else
@@ -31,10 +32,11 @@ static bool within(const shift &s, int dx, int dy)
 // if any frame would pass it, so the frames keep their spacing.
 bool move_part(int part, int frame, int dx, int dy)
 {
-    if (part < 0 || part >= nparts)
+    const int n = shape().frames;
+    if (part < 0 || part >= int(shape().parts.size()))
         return false;
-    const int first = frame < 0 ? 0 : frame & 7;
-    const int last = frame < 0 ? nframes - 1 : first;
+    const int first = frame < 0 ? 0 : (frame % n + n) % n;
+    const int last = frame < 0 ? n - 1 : first;
     for (int i = first; i <= last; i++)
         if (!within(shifts[size_t(i)][size_t(part)], dx, dy))
             return false;

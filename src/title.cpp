@@ -20,9 +20,9 @@ static std::string part_text()
     const int frame = frame_on_show();
     if (paused() && frame >= 0) {
         const shift &s = shifts[size_t(frame)][size_t(part)];
-        snprintf(text, sizeof text, "  [%s %+d %+d]", part_names[size_t(part)], s.dx, s.dy);
+        snprintf(text, sizeof text, "  [%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
     } else
-        snprintf(text, sizeof text, "  [%s]", part_names[size_t(part)]);
+        snprintf(text, sizeof text, "  [%s]", shape().parts[size_t(part)].name.c_str());
     return text;
 }
 

@@ -1,4 +1,4 @@
-// tumblix: plays an eight-frame figure composed from body parts, tunes and exports it.
+// tumblix: plays a looping figure composed from body parts, tunes and exports it.
 #include <algorithm>
 #include <cstdio>
 
@@ -51,7 +51,7 @@ static void show_message()
 static void hold_frame(int &seq)
 {
     const int step = take_step();
-    seq = (seq + step) & 7;
+    seq = (seq + step) % shape().frames;
     if (take_redraw() || step) {
         show_frame(seq);
         show_title();  // the title names the frame held
@@ -65,7 +65,7 @@ static void play_frame(int &seq, Uint32 now)
     case frame_wait:
         break;
     case frame_draw:
-        seq = (seq + 1) & 7;
+        seq = (seq + 1) % shape().frames;
         show_frame(seq);
         break;
     }
@@ -85,7 +85,7 @@ static Uint32 next_due(Uint32 now)
 
 static void run_nana()
 {
-    int seq = 0;  // only the low three bits matter, so it is kept in 0..7
+    int seq = 0;  // the frame on show, kept in 0 to N - 1
     bool running = true;
     while (running) {
         running = drain_events();
@@ -105,15 +105,16 @@ static void run_nana()
     }
 }
 
-// A wrong command line ends the run before SDL starts; with --desktop (a menu
-// that gave no file, say) it is shown too, if a display can be had.
-static int refuse_options()
+// A wrong command line or figure file ends the run before SDL starts; with
+// --desktop (a menu that gave no file, say) it is shown too, if a display can
+// be had.
+static int refuse_start(int status)
 {
     if (desktop && start_video(false) == 0) {
         show_notice();
         SDL_Quit();
     }
-    return 4;
+    return status;
 }
 
 int main(int argc, char *argv[])
@@ -123,8 +124,11 @@ int main(int argc, char *argv[])
         return 0;
     const char *body = read_options(argc, argv);
     if (!body)
-        return refuse_options();
+        return refuse_start(4);
     body = enter_figure_folder(body);
+    const int shaped = take_shape();
+    if (shaped != 0)
+        return checkonly || exportonly ? shaped : refuse_start(shaped);
     if (checkonly)
         return check_nana(body);
     if (exportonly)

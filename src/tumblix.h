@@ -10,8 +10,41 @@
 // What a module that has something to do at a later time answers when it has nothing due.
 constexpr Uint32 never_due = 0xFFFFFFFF;
 
+// The most frames and parts a figure may have.
+constexpr int frames_max = 64;
+constexpr int parts_max = 32;
+
 // One sprite sequence: slot i holds frame i, null until loaded.
-using sequence = std::array<SDL_Surface *, 8>;
+using sequence = std::array<SDL_Surface *, frames_max>;
+
+// figure.cpp: the figure's shape, made once at start from figure.txt in the
+// folder worked in or, without one, from the defaults in config.h; every
+// module reads it
+enum tuning { tune_none, tune_body, tune_arml, tune_armr, tune_face };  // the offsets acting on a part
+struct part_shape {
+    std::string name;     // as Tab, the title and the placement file name it: "arm-l"
+    std::string pattern;  // its frames' files, "seq/arm-l-%01d.png"; "" for the body
+    std::string failure;  // the line its failure to load ends the run with: "Couldn't load left arm"
+    int status;           // and the exit status
+    tuning tune;
+};
+struct figure_shape {
+    int frames = 0, w = 0, h = 0;   // the loop's length, the canvas
+    std::vector<part_shape> parts;  // in drawing order, bottom first, the body among them
+    int body = 0;                   // the body's index in parts
+    std::vector<int> loads;         // the parts with files, in loading order
+    std::vector<int> swayx, swayy;  // the body's offset in each frame
+    std::string folder;  // the folder the patterns look in, named when missing ("seq"); or ""
+};
+const figure_shape &shape();
+void set_shape(const figure_shape &s);  // before anything is loaded
+figure_shape default_shape();
+int take_shape();  // figure.txt's shape, or the default; 0, or 8 after saying why not
+// The shape in the text of a figure file: 0, or -1 with why saying which line is wrong.
+int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t whysize);
+bool good_pattern(const char *pattern, char *why, size_t whysize);  // one %d or %0Nd, %% for %
+std::string frame_path(const char *pattern, int frame);  // the pattern's number put in, as printf would
+bool figure_file_in(const std::string &folder);  // whether the folder has a figure file
 
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
@@ -59,9 +92,10 @@ const char *over_bound(long w, long h);  // null, or why a picture of w x h is r
 // null, or why the file's header is refused; the file is left at its start
 const char *over_declared_bound(SDL_RWops *rw, const char *ext);
 
-// nana.cpp: the body image and the five sprite sequences
+// nana.cpp: the body image and the figure's sprite sequences
 extern SDL_Surface *bgnd;
-extern sequence legs, face, arml, armr, feet;
+extern std::array<sequence, parts_max> art;  // art[part][frame]; the body's part holds none
+SDL_Surface *layer_image(int part, int frame);  // the body image, or the part's frame
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
 int load_figure(const char *body);  // 0, or the exit status of the step that failed; says why
@@ -81,12 +115,14 @@ int start_figure(const char *body);  // load_figure, its warnings, then the plac
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
 constexpr size_t noffsets = 5;
 extern int *const tuneoffsets[noffsets];  // the five in the order the placement names them
+// The layer of part in frame: where it goes from the centre, offsets, sway and shift added.
+void layer_offset(int part, int frame, int &dx, int &dy);
 void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
 int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 // ground: null for the magenta ground, or a surface of dst's size copied in first
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground = nullptr);
 void source_over(const Uint8 *src, Uint8 *dst);  // RGBA bytes: src laid over dst, in place
-void compose_rgba(Uint8 *rgba, int frame);  // win_w x win_h RGBA bytes, from (0, 0, 0, 0)
+void compose_rgba(Uint8 *rgba, int frame);  // W x H RGBA bytes, from (0, 0, 0, 0)
 // The frame as the window shows it: blit_nana's, or with --alpha the RGBA
 // composition laid over the ground
 void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
@@ -95,12 +131,12 @@ void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
 enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
-extern std::array<int, 8> durations;  // ms each frame stays on show; frame_period at start
+extern std::array<int, frames_max> durations;  // ms each frame stays on show; frame_period at start
 frame_step tick_frame(Uint32 now, int frame);  // frame: the one on show; a draw shows frame + 1
 void restart_clock(Uint32 now);  // the frame on show stays its duration from now
 Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
 Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since
-// Makes one frame (0-7) or, with frame -1, every frame step ms longer; false,
+// Makes one frame (0 to N - 1) or, with frame -1, every frame step ms longer; false,
 // and nothing changed, when a duration would leave duration_min..duration_max.
 bool retime(int frame, int step);
 
@@ -125,7 +161,7 @@ void count_held_keys_once();  // on SDL's X connection, once the window is open
 int start_video(bool say_why = true);  // 0, or -1 after saying why not (if it should)
 
 // view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
-int open_view();  // the 128 x 128 window titled "Tumblix"; -1 if it can't be opened
+int open_view();  // the W x H window titled "Tumblix"; -1 if it can't be opened
 const char *view_error();  // why open_view failed
 void close_view();
 void show_frame(int seq);  // composes frame seq and puts it on the screen
@@ -134,13 +170,13 @@ void key_pressed(Uint32 now);     // the window is not resized while keys come q
 void settle_view(Uint32 now);     // resizes the window to the zoom asked for, when quiet
 Uint32 view_wait(Uint32 now);     // ms until settle_view would resize; never_due for none
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
-int frame_on_show();              // the frame index 0-7 in the window, -1 before the first
+int frame_on_show();              // the frame index 0 to N - 1 in the window, -1 before the first
 
 // play.cpp: pause, step and what a paused loop must redraw
 bool play_key(SDLKey sym, Uint32 now);  // Space, . and , ; false for other keys
 bool paused();
 Uint32 play_wait(Uint32 now);  // ms until the next frame, or never_due while paused and unchanged
-int take_step();        // frames stepped since last asked (0-7): +1 per ., -1 per ,
+int take_step();        // frames stepped since last asked (0 to N - 1): +1 per ., -1 per ,
 void picture_changed(); // the art, the placement, the zoom or the onion skin changed
 bool take_redraw();     // whether the picture changed since last asked
 
@@ -171,10 +207,10 @@ int write_temp(const char *name, const void *data, size_t size, pending &p);
 int replace_target(pending &p);
 int replace_file(const char *name, const void *data, size_t size);
 
-// export.cpp: writing the eight frames, the sheet, its data file, the preview
+// export.cpp: writing the frames, the sheet, its data file, the preview
 // and the placement; each gives the count of files it could not write
 int export_nana();    // all of it, for Print Screen, Ctrl+S and --export
-int save_frames();    // its parts: the eight BMP files (-1: none could be composed),
+int save_frames();    // its parts: the frames' BMP files (-1: none could be composed),
 int save_handover();  // then the sheet, its data file and the preview
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 // A failed write's cause in the plain words the other messages use, or the
@@ -193,13 +229,16 @@ std::string json_string(const std::string &text);  // quoted and escaped, as val
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
 // row by row, in frame order
 struct cut {
-    int x, y, w, h;  // within the 128 x 128 frame
+    int x, y, w, h;  // within the W x H frame
 };
 cut visible_cut(const Uint8 *frames);  // every pixel of alpha above 0; 1 x 1 at 0, 0 if none
-void cut_frames(const Uint8 *frames, const cut &c, Uint8 *sheet);  // side by side, RGBA rows
+void cut_frames(const Uint8 *frames, const cut &c, Uint8 *sheet);  // in the sheet's rows, RGBA
+// The sheet's frames a row: all of them while they fit sheet_width_max, else as many as fit.
+int sheet_columns();
+int sheet_rows();
 
 // sheet.cpp and preview.cpp: what an export hands to game engines, made from
-// the eight composed frames given as RGB bytes (the sheet: as RGBA bytes),
+// the composed frames given as RGB bytes (the sheet: as RGBA bytes),
 // row by row, in frame order
 void sheet_pixels(const Uint8 *rgb, Uint8 *rgba);  // magenta fully transparent, the rest opaque
 bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png);
@@ -281,15 +320,14 @@ void show_title();  // when the offsets, shifts, pause, onion skin or part chose
 
 // shift.cpp: each part's own shift in each frame, added to where the composer
 // puts it; all zero at start
-enum part_id { part_legs, part_arml, part_armr, part_body, part_face, part_feet };
-constexpr int nparts = 6;  // in drawing order; config.h names them
+enum part_id { part_legs, part_arml, part_armr, part_body, part_face, part_feet };  // the default shape's
 struct shift {
     int dx, dy;
 };
-extern std::array<std::array<shift, nparts>, 8> shifts;  // shifts[frame][part]
+extern std::array<std::array<shift, parts_max>, frames_max> shifts;  // shifts[frame][part]
 void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before
 int chosen_part();           // the part chosen, or -1 for none
-// Moves a part's shift by a pixel or so in one frame (0-7) or, with frame -1,
+// Moves a part's shift by a pixel or so in one frame (0 to N - 1) or, with frame -1,
 // in every frame; false, and nothing moved, when no part or past placement_limit.
 bool move_part(int part, int frame, int dx, int dy);
 

@@ -1,7 +1,7 @@
 // Undo: the history of changes of the placement, kept small. Before a change
 // the whole placement is copied once; after it only the values that differ
 // are kept, each as its slot and how much it changed, so a one-pixel move
-// costs 4 bytes and 10000 of them well under a megabyte.
+// costs 8 bytes and 10000 of them well under a megabyte.
 #include <deque>
 #include <vector>
 
@@ -9,39 +9,51 @@
 
 // The placement as numbered slots: the five offsets, then dx and dy of each
 // part in each frame, then each frame's duration.
-constexpr size_t nshown = noffsets + nframes * nparts * 2;  // the slots the picture shows
-constexpr size_t nslots = nshown + nframes;
+static size_t nparts()
+{
+    return shape().parts.size();
+}
 
-// Four bytes a value: offsets and shifts stay within placement_limit, and
-// durations within duration_max, so a change fits 24 bits.
+static size_t nshown()  // the slots the picture shows
+{
+    return noffsets + size_t(shape().frames) * nparts() * 2;
+}
+
+static size_t nslots()
+{
+    return nshown() + size_t(shape().frames);
+}
+
+// Eight bytes a value: a figure of frames_max frames and parts_max parts
+// has fewer than 2^31 slots.
 struct delta {
-    unsigned slot : 7;
+    unsigned slot : 31;
     unsigned first : 1;  // the first value of its step
-    int change : 24;
+    int change;
 };
-static_assert(nslots <= 128, "a slot must fit 7 bits");
-static_assert(2 * placement_limit < (1 << 23) && duration_max < (1 << 23), "a change must fit 24 bits");
-static_assert(sizeof(delta) == 4, "a value of a step takes four bytes");
+static_assert(noffsets + (frames_max * parts_max * 2 + frames_max) < (1u << 31), "a slot must fit 31 bits");
+static_assert(sizeof(delta) == 8, "a value of a step takes eight bytes");
 
 static std::deque<delta> done;     // steps oldest first, each its values in order
 static std::vector<delta> undone;  // steps undone, the last one undone at the back
 static size_t steps;               // steps in done
-static std::array<int, nslots> before;  // the placement when the change began
+static std::vector<int> before;  // the placement when the change began
 
 static int &slot(size_t k)
 {
     if (k < noffsets)
         return *tuneoffsets[k];
-    if (k >= nshown)
-        return durations[k - nshown];
+    if (k >= nshown())
+        return durations[k - nshown()];
     k -= noffsets;
-    shift &s = shifts[k / (nparts * 2)][(k / 2) % nparts];
+    shift &s = shifts[k / (nparts() * 2)][(k / 2) % nparts()];
     return k % 2 ? s.dy : s.dx;
 }
 
 void begin_change()
 {
-    for (size_t k = 0; k < nslots; k++)
+    before.resize(nslots());
+    for (size_t k = 0; k < nslots(); k++)
         before[k] = slot(k);
 }
 
@@ -65,7 +77,8 @@ static void changed(Uint32 now, bool shown)
 bool end_change(Uint32 now)
 {
     bool first = true, shown = false;
-    for (size_t k = 0; k < nslots; k++) {
+    const size_t n = nslots(), nshowing = nshown();
+    for (size_t k = 0; k < n; k++) {
         const int v = slot(k);
         if (v == before[k])
             continue;
@@ -73,7 +86,7 @@ bool end_change(Uint32 now)
             std::vector<delta>().swap(undone);  // a new change: what was undone is gone
         done.push_back({unsigned(k), first, v - before[k]});
         first = false;
-        shown = shown || k < nshown;
+        shown = shown || k < nshowing;
     }
     if (first)
         return false;
@@ -94,7 +107,7 @@ bool undo_change(Uint32 now)
         done.pop_back();
         slot(d.slot) -= d.change;
         undone.push_back(d);
-        shown = shown || d.slot < nshown;
+        shown = shown || d.slot < nshown();
     } while (!d.first);
     steps--;
     changed(now, shown);
@@ -111,7 +124,7 @@ bool redo_change(Uint32 now)
         undone.pop_back();
         slot(d.slot) += d.change;
         done.push_back(d);
-        shown = shown || d.slot < nshown;
+        shown = shown || d.slot < nshown();
     } while (!undone.empty() && !undone.back().first);
     steps++;
     changed(now, shown);

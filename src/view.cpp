@@ -6,7 +6,7 @@
 #include "config.h"
 
 static SDL_Surface *screen;  // the window's surface, SDL's to free; new after each resize
-static SDL_Surface *frame;   // 128 x 128, where frames are composed when zoomed
+static SDL_Surface *frame;   // the canvas's size, where frames are composed when zoomed
 static int zoom = 1;
 static int wanted = 1;       // the zoom asked for, reached once the keyboard is quiet
 static Uint32 last_key;      // ticks of the last key press
@@ -21,7 +21,7 @@ static int fitting_zoom(const SDL_VideoInfo *desktop)
     const int w = desktop->current_w, h = desktop->current_h;
     if (w <= 0 || h <= 0)
         return zoom_max;
-    return std::clamp(std::min(w / win_w, h / win_h), 1, zoom_max);
+    return std::clamp(std::min(w / shape().w, h / shape().h), 1, zoom_max);
 }
 
 // SDL2 cannot make a window on a display of 256 colours (sdl12-compat then
@@ -31,7 +31,7 @@ int open_view()
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     largest = fitting_zoom(desktop);
     const int bits = desktop->vfmt->BitsPerPixel;
-    screen = SDL_SetVideoMode(win_w, win_h, win_bpp, SDL_ANYFORMAT);
+    screen = SDL_SetVideoMode(shape().w, shape().h, win_bpp, SDL_ANYFORMAT);
     if (!screen) {
         open_error = bits < least_bpp
                          ? "the display has too few colours (15 bits a pixel or more needed)"
@@ -154,15 +154,16 @@ Uint32 view_wait(Uint32 now)
 
 int frame_on_show()
 {
-    return shown < 0 ? -1 : shown & 7;
+    return shown < 0 ? -1 : shown % shape().frames;
 }
 
-// Resizes the window to 128k square; false, at the old size, if it can't be.
+// Resizes the window to k times the canvas; false, at the old size, if it can't be.
 static bool resize_window(int k)
 {
-    SDL_Surface *resized = SDL_SetVideoMode(win_w * k, win_h * k, win_bpp, SDL_ANYFORMAT);
+    const int w = shape().w, h = shape().h;
+    SDL_Surface *resized = SDL_SetVideoMode(w * k, h * k, win_bpp, SDL_ANYFORMAT);
     if (!resized)
-        resized = SDL_SetVideoMode(win_w * zoom, win_h * zoom, win_bpp, SDL_ANYFORMAT);
+        resized = SDL_SetVideoMode(w * zoom, h * zoom, win_bpp, SDL_ANYFORMAT);
     screen = resized;
     if (!screen) {  // the old surface is gone with the old mode: nothing left to show in
         tell("Couldn't open the window: %s\n", SDL_GetError());
@@ -171,7 +172,7 @@ static bool resize_window(int k)
         SDL_PushEvent(&quit);
         return false;
     }
-    return screen->w == win_w * k;
+    return screen->w == shape().w * k;
 }
 
 void zoom_view(int step)

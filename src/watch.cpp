@@ -1,5 +1,6 @@
-// File watcher: the body image and the forty frames reloaded while the figure
-// plays, when they change on disk or all at once on request. On Linux the
+// File watcher: the body image and every part's frames reloaded while the
+// figure plays, when they change on disk or all at once on request; a change
+// of the figure file is told, as its shape is taken only at start. On Linux the
 // kernel tells of changes (inotify, on the folders, so that a file renamed
 // into place is seen); where it can't, the files are looked at twice a second.
 #include <algorithm>
@@ -32,7 +33,7 @@ struct filesig {
 
 struct watched {
     const char *path;   // as the program opens it
-    SDL_Surface **slot; // where its image lives
+    SDL_Surface **slot; // where its image lives; null for the figure file, never reloaded
     filesig sig;        // as last seen
     const char *name;   // the last part of path, as the kernel names it
     int wd;             // the kernel's watch on its folder, or -1: looked at
@@ -42,8 +43,8 @@ struct watched {
     Uint32 changed;     // ticks of the last change told
 };
 
-static std::array<watched, 1 + 5 * nframes> files;
-static char seqpaths[5 * nframes][64];
+static std::vector<watched> files;
+static std::vector<std::string> seqpaths;  // the frames' paths, which files point into
 static bool watching;
 static Uint32 lastlook;  // ticks of the last look at the files
 static int notify = -1;  // the inotify descriptor, -1 where the files are looked at
@@ -82,6 +83,8 @@ static bool same_sig(const filesig &a, const filesig &b)
 // otherwise. Its warning line, if it has one, is added to warned.
 static bool reload_file(watched &f, std::string &warned)
 {
+    if (!f.slot)
+        return false;
     SDL_Surface *image = load_image(f.path);
     if (!image) {
         tell("Couldn't reload %s: %s\n", f.path, image_error());
@@ -171,14 +174,20 @@ static bool start_notify()
 
 void watch_figure(const char *body)
 {
-    files[0] = {body, &bgnd, {}, body, -1, false, false, false, 0};
-    size_t n = 1;
-    for (const seqload &s : seqloads)
-        for (int i = 0; i < nframes; i++, n++) {
-            char *path = seqpaths[n - 1];
-            snprintf(path, sizeof seqpaths[0], s.pattern, i);
-            files[n] = {path, &(*s.seqs)[i], {}, path, -1, false, false, false, 0};
+    const figure_shape &fig = shape();
+    seqpaths.clear();
+    for (int part : fig.loads)
+        for (int i = 0; i < fig.frames; i++)
+            seqpaths.push_back(frame_path(fig.parts[size_t(part)].pattern.c_str(), i));
+    files.clear();
+    files.push_back({body, &bgnd, {}, body, -1, false, false, false, 0});
+    size_t n = 0;
+    for (int part : fig.loads)
+        for (int i = 0; i < fig.frames; i++, n++) {
+            const char *path = seqpaths[n].c_str();
+            files.push_back({path, &art[size_t(part)][size_t(i)], {}, path, -1, false, false, false, 0});
         }
+    files.push_back({figure_file, nullptr, {}, figure_file, -1, false, false, false, 0});
     // Seen before loading, so a change made while loading is caught.
     watching = getenv(nowatch_env) == nullptr;
     if (watching && getenv(noinotify_env) == nullptr)
@@ -197,6 +206,10 @@ void unwatch_figure()
 static bool reload_changed(watched &f)
 {
     f.sig = sig_of(f.path);
+    if (!f.slot) {
+        tell("%s changed; start tumblix again to take the new shape\n", figure_file);
+        return false;
+    }
     std::string warned;
     if (!reload_file(f, warned))
         return false;
@@ -351,6 +364,8 @@ void reload_figure()
     int reloaded = 0;
     std::string warned;
     for (watched &f : files) {
+        if (!f.slot)
+            continue;
         f.sig = sig_of(f.path);
         reloaded += reload_file(f, warned);
     }

@@ -22,7 +22,7 @@ protected:
 SDL_Surface *window_at(int k, int bpp)
 {
     const bool high = bpp == 16;
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, win_w * k, win_h * k, bpp, high ? 0xF800 : 0xFF0000,
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, default_w * k, default_h * k, bpp, high ? 0xF800 : 0xFF0000,
                                           high ? 0x07E0 : 0xFF00, high ? 0x001F : 0xFF, 0);
     if (s)
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, key_r, key_g, key_b));
@@ -93,7 +93,7 @@ TEST_F(banner, ALongMessageInThreeRowsAtMost)
     const int row = drawn(one_row, 1, 32) - 2 * banner_margin;
     EXPECT_EQ(drawn("Couldn't read out-placement.txt: line 1: expected a number", 1, 32), 3 * row + 2 * banner_margin);
     EXPECT_EQ(drawn(many_rows, 1, 32), banner_rows * row + 2 * banner_margin);
-    EXPECT_LE(drawn(many_rows, 1, 32), win_h / 2);
+    EXPECT_LE(drawn(many_rows, 1, 32), default_h / 2);
 }
 
 }  // namespace

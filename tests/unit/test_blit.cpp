@@ -109,17 +109,17 @@ protected:
             const sprite frame[5] = {legs_frame(i), arml_frame(i), armr_frame(i), face_frame(i), feet_frame(i)};
             for (int k = 0; k < 5; k++)
                 parts[k][i] = only_body ? blank(frame[k]) : frame[k];
-            legs[i] = make(parts[0][i]);
-            arml[i] = make(parts[1][i]);
-            armr[i] = make(parts[2][i]);
-            face[i] = make(parts[3][i]);
-            feet[i] = make(parts[4][i]);
+            art[part_legs][i] = make(parts[0][i]);
+            art[part_arml][i] = make(parts[1][i]);
+            art[part_armr][i] = make(parts[2][i]);
+            art[part_face][i] = make(parts[3][i]);
+            art[part_feet][i] = make(parts[4][i]);
         }
         bgnd = make(torso);
     }
     void release()
     {
-        for (sequence *s : {&legs, &arml, &armr, &face, &feet})
+        for (sequence *s : {&art[part_legs], &art[part_arml], &art[part_armr], &art[part_face], &art[part_feet]})
             for (SDL_Surface *&f : *s) {
                 SDL_FreeSurface(f);
                 f = nullptr;
@@ -276,8 +276,8 @@ TEST_F(composer, OnionFadeRoundsEveryValue)
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++)  // never magenta: at (127, 127) green is 246
             fill(ramp, x, y, 1, 1, {Uint8(2 * x + (y & 1)), Uint8((7 * x + 3 * y) & 255), Uint8(2 * y + (x & 1))});
-    SDL_FreeSurface(legs[2]);
-    legs[2] = keyed(ramp);
+    SDL_FreeSurface(art[part_legs][2]);
+    art[part_legs][2] = keyed(ramp);
     toggle_onion();
     blit_nana(screen, 2);
     SDL_Surface *ground = onion_ground(3);

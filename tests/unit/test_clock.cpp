@@ -185,7 +185,7 @@ TEST(clock, EachFrameWaitsItsOwnDuration)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        durations = c.ms;
+        std::copy(c.ms.begin(), c.ms.end(), durations.begin());
         ticking = false;
         int frame = 0;
         for (size_t k = 0; k < c.steps.size(); k++) {

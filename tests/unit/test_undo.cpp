@@ -22,14 +22,14 @@ std::string placement()
             snprintf(text, sizeof text, "%s%s %+d", s.empty() ? "" : "  ", names[k], values[k]);
             s += text;
         }
-    for (int i = 0; i < nframes; i++)
-        for (int p = 0; p < nparts; p++)
+    for (int i = 0; i < shape().frames; i++)
+        for (int p = 0; p < int(shape().parts.size()); p++)
             if (shifts[i][p].dx || shifts[i][p].dy) {
                 snprintf(text, sizeof text, "%s%d.%s %+d %+d", s.empty() ? "" : "  ", i,
-                         part_names[p], shifts[i][p].dx, shifts[i][p].dy);
+                         shape().parts[size_t(p)].name.c_str(), shifts[i][p].dx, shifts[i][p].dy);
                 s += text;
             }
-    for (int i = 0; i < nframes; i++)
+    for (int i = 0; i < shape().frames; i++)
         if (durations[i] != 100) {
             snprintf(text, sizeof text, "%s%d.ms %d", s.empty() ? "" : "  ", i, durations[i]);
             s += text;
@@ -226,13 +226,13 @@ TEST(undo, TabChoosesEachPartInDrawingOrder)
     std::string order;
     for (int k = 0; k < 8; k++) {
         choose_part(+1);
-        order += std::string(part_names[size_t(chosen_part())]) + " ";
+        order += std::string(shape().parts[size_t(chosen_part())].name) + " ";
     }
     EXPECT_EQ(order, "legs arm-l arm-r body face feet legs arm-l ");
     order.clear();
     for (int k = 0; k < 4; k++) {
         choose_part(-1);
-        order += std::string(part_names[size_t(chosen_part())]) + " ";
+        order += std::string(shape().parts[size_t(chosen_part())].name) + " ";
     }
     EXPECT_EQ(order, "legs feet face body ");
 }
