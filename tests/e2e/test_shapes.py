@@ -236,6 +236,13 @@ SHAPES = (
 )
 
 
+def leave_stale(d, n):
+    """Frames n to 7 of an earlier export of eight frames in d."""
+    for k in range(n, 8):
+        with open(os.path.join(d, "out%02d.bmp" % k), "wb") as f:
+            f.write(STALE)
+
+
 class Shapes(unittest.TestCase):
     def setUp(self):
         tmp = tempfile.TemporaryDirectory()
@@ -245,9 +252,7 @@ class Shapes(unittest.TestCase):
     def figure_in(self, shape):
         d = os.path.join(self.top, shape.name)
         os.makedirs(d)
-        for k in range(shape.n, 8):
-            with open(os.path.join(d, "out%02d.bmp" % k), "wb") as f:
-                f.write(STALE)
+        leave_stale(d, shape.n)
         return d, shape.write(d)
 
     def start_lines(self, shape, images):
@@ -362,6 +367,7 @@ class Shapes(unittest.TestCase):
         d = os.path.join(self.top, "hero")
         shutil.copytree(EXAMPLE_HERO, d)
         shape, images = read_figure(d)
+        leave_stale(d, shape.n)
         self.assertEqual((shape.n, shape.w, shape.h), (6, 96, 80))
         self.assertEqual([name for name, _, _ in shape.parts], ["cape", "legs", "body", "arm-r", "head"])
         with H.Tumblix(["--export", "body.png"], d, None, NO_DISPLAY) as run:
