@@ -38,8 +38,8 @@ static long encode_bmp(SDL_Surface *frame)
 
 void read_frame(SDL_Surface *frame, Uint8 *rgb)
 {
-    for (int y = 0; y < shape().h; y++)
-        for (int x = 0; x < shape().w; x++, rgb += 3)
+    for (int y = 0; y < frame->h; y++)
+        for (int x = 0; x < frame->w; x++, rgb += 3)
             SDL_GetRGB(read_pixel(frame, x, y), frame->format, rgb, rgb + 1, rgb + 2);
 }
 

@@ -173,8 +173,12 @@ static int refuse(const fault &f, const char *format, ...)
 static int number(const std::vector<word> &words, size_t k, const char *what, int lo, int hi, int *v,
                   const fault &f)
 {
-    if (k >= words.size())
-        return refuse(f, "expected a number after \"%s\"", words[k - 1].text().c_str());
+    if (k >= words.size()) {
+        std::string before = words[0].text();
+        for (size_t i = 1; i < k; i++)
+            before += " " + words[i].text();
+        return refuse(f, "expected a number after \"%s\"", before.c_str());
+    }
     const word &w = words[k];
     const size_t sign = w.s[0] == '+' || w.s[0] == '-' ? 1 : 0;
     long n = 0;

@@ -51,6 +51,10 @@ static const char help_text[] =
     "  seq/arm-l-0.png .. seq/arm-l-7.png            left arm\n"
     "  seq/arm-r-0.png .. seq/arm-r-7.png            right arm\n"
     "  seq/foot-0.png .. seq/foot-7.png              feet\n"
+    "  figure.txt                                    a figure's own shape, read at start:\n"
+    "                                                frames N, size W H, part NAME PATTERN\n"
+    "                                                (drawing order), body, sway X Y ...;\n"
+    "                                                without it the figure is the one above\n"
     "  out07.bmp .. out00.bmp                        frames 0 to 7, written by Print Screen\n"
     "                                                or Ctrl+S\n"
     "  out-sheet.png, out-sheet.json                 the frames in one RGBA sheet and its data\n"
@@ -78,7 +82,7 @@ static const char help_text[] =
     "  Shift+Tab                 choose the part before\n"
     "  Ctrl+arrow key            while paused: the chosen part one pixel, in the frame\n"
     "                            on show only (Ctrl with keypad 4, 6, 8, 2 too)\n"
-    "  Ctrl+Shift+arrow key      the chosen part one pixel in all eight frames\n"
+    "  Ctrl+Shift+arrow key      the chosen part one pixel in every frame\n"
     "  ]                         while paused: the frame on show 10 ms longer\n"
     "  [                         while paused: the frame on show 10 ms shorter\n"
     "  Shift+] or Shift+[        every frame 10 ms longer or shorter (20 to 2000 ms)\n"
@@ -94,12 +98,13 @@ static const char help_text[] =
     "  O                         onion skin: the frame before, faint (window only)\n"
     "  G                         the window's ground: magenta, checks, black, white\n"
     "  L                         take the placement from out-placement.txt\n"
-    "  F5                        reload the body image and all forty frames\n"
+    "  F5                        reload the body image and every frame of the parts\n"
     "Close the window to quit; Escape does nothing. Art files that change on disk\n"
     "are reloaded at once, playing or paused.\n"
     "\n"
     "Exit status: 0 closed; 4 usage or feet; 255 no video; 1 no window;\n"
-    "5 body image; 2 legs; 3 face or an arm; 6 --export couldn't write a file.\n";
+    "5 body image; 2 legs; 3 face, an arm or another part; 6 --export couldn't\n"
+    "write a file; 8 figure.txt couldn't be read.\n";
 
 bool answer_help(int argc, char *argv[])
 {

@@ -42,7 +42,7 @@ static char note[128];  // which frames of the last preview were approximated
 static int frame_colours(const Uint8 *frame, std::vector<Uint32> &colours)
 {
     colours.clear();
-    for (int k = 0; k < frame_pixels(); k++)
+    for (int k = 0, n = frame_pixels(); k < n; k++)
         if (packed(frame + 3 * k) != key)
             colours.push_back(packed(frame + 3 * k));
     std::sort(colours.begin(), colours.end());
@@ -69,7 +69,7 @@ static void exact_frame(const Uint8 *frame, const std::vector<Uint32> &colours, 
     for (Uint32 c : colours)
         out.palette.push_back(gif_colour(c));
     out.index.resize(frame_pixels());
-    for (int k = 0; k < frame_pixels(); k++) {
+    for (int k = 0, n = frame_pixels(); k < n; k++) {
         const Uint32 c = packed(frame + 3 * k);
         const auto at = std::lower_bound(colours.begin(), colours.end(), c);
         out.index[k] = at != colours.end() && *at == c ? GifByteType(at - colours.begin() + 1) : 0;
@@ -82,7 +82,7 @@ static void exact_frame(const Uint8 *frame, const std::vector<Uint32> &colours, 
 static void refine_palette(const Uint8 *frame, indexed &out)
 {
     std::array<std::array<long, 4>, 256> sums{};
-    for (int k = 0; k < frame_pixels(); k++) {
+    for (int k = 0, n = frame_pixels(); k < n; k++) {
         std::array<long, 4> &s = sums[out.index[k]];
         for (int c = 0; c < 3; c++)
             s[c] += frame[3 * k + c];
@@ -104,7 +104,7 @@ static void refine_palette(const Uint8 *frame, indexed &out)
 static bool approximate_frame(const Uint8 *frame, indexed &out)
 {
     std::vector<GifByteType> r, g, b;
-    for (int k = 0; k < frame_pixels(); k++)
+    for (int k = 0, n = frame_pixels(); k < n; k++)
         if (packed(frame + 3 * k) != key) {
             r.push_back(frame[3 * k]);
             g.push_back(frame[3 * k + 1]);
@@ -120,7 +120,7 @@ static bool approximate_frame(const Uint8 *frame, indexed &out)
     out.palette.assign(1, gif_colour(key));
     out.palette.insert(out.palette.end(), map, map + size);
     out.index.resize(frame_pixels());
-    for (int k = 0, n = 0; k < frame_pixels(); k++)
+    for (int k = 0, n = 0, pixels = frame_pixels(); k < pixels; k++)
         out.index[k] = packed(frame + 3 * k) == key ? 0 : GifByteType(std::min(int(q[n++]), size - 1) + 1);
     refine_palette(frame, out);
     return true;

@@ -53,6 +53,11 @@ const std::vector<folder_case> cases = {
     {"FromADesktopTheBodysFolderWithoutSeq", {{"seq", 'd'}, {"hero", 'd'}}, "hero/body.png", "hero/body.png", ".", "",
      true},
     {"FromADesktopTheFolderWorkedInAlready", {{"seq", 'd'}}, "./body.png", "./body.png", ".", "", true},
+    // A figure file makes a folder a figure's as a seq/ does.
+    {"TheBodysFolderHoldsAFigureFile", {{"hero", 'd'}, {"hero/figure.txt", 'f'}}, "hero/body.png", "body.png",
+     "hero", "Working in hero, where body.png's figure.txt is\n"},
+    {"AFigureFileHereStays", {{"figure.txt", 'f'}, {"hero", 'd'}, {"hero/seq", 'd'}}, "hero/body.png",
+     "hero/body.png", ".", ""},
 };
 
 std::string current_folder()
