@@ -245,6 +245,9 @@ static int parse_part(const std::vector<word> &words, figure_shape &s, const fau
         return refuse(f, "more than %d parts", parts_max - 1);
     const std::string pattern = words[2].text();
     char why[96];
+    for (unsigned char c : pattern)
+        if (c < ' ' || c == 127)
+            return refuse(f, "a control character in the pattern");
     if (pattern[0] == '/')
         return refuse(f, "%s is not a path within the figure's folder", shown(words[2]).c_str());
     if (!good_pattern(pattern.c_str(), why, sizeof why))

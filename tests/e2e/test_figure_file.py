@@ -2,8 +2,8 @@
 can't take ends the run before SDL starts, with its line and status 8, and
 --check and --export say the same; a part that fails to load ends the run
 with its own name and status; the window is the figure's canvas and Tab names
-its parts; a change of figure.txt while the figure plays is told and changes
-nothing."""
+its parts; its frames are watched, and a change of figure.txt while the
+figure plays is told and changes nothing."""
 import os
 import tempfile
 import unittest
@@ -111,7 +111,8 @@ class FigureFile(unittest.TestCase):
     def test_the_figures_window_parts_and_a_new_figure_file(self):
         """The window is W x H; Tab names the cape first and Shift+Tab from
         there the feet; figure.txt rewritten while playing is told and the
-        export keeps the shape the run started with."""
+        export keeps the shape the run started with; a part's frame is
+        reloaded as it changes, and F5 reloads the body and the six frames."""
         with tempfile.TemporaryDirectory() as d:
             write_figure(d)
             with H.Tumblix(["body.png"], d, self.xvfb.display) as run:
@@ -125,6 +126,10 @@ class FigureFile(unittest.TestCase):
                 with open(os.path.join(d, "figure.txt"), "a") as f:
                     f.write("sway 1 1 2 2\n")
                 run.wait_stderr("figure.txt changed; start tumblix again to take the new shape\n")
+                H.write_png(os.path.join(d, "art/legs-01.png"), block(3, 3, (1, 2, 3)))
+                run.wait_stderr("Reloaded art/legs-01.png\n")
+                run.keys("F5")
+                run.wait_stderr("Reloaded 7 files\n")
                 run.keys("ctrl+s")
                 run.wait_stderr("Placement: ")
                 self.assertEqual(run.geometry(), (W, H_))

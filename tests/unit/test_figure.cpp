@@ -97,6 +97,8 @@ TEST(figure, RefusedByLine)
         {"a pattern ending in %", "part cape c%d%\nbody\n", "line 1: a % in the pattern that is not %d, %0Nd or %%"},
         {"a pattern from the root", "part cape /tmp/c%d.png\nbody\n",
          "line 1: \"/tmp/c%d.png\" is not a path within the figure's folder"},
+        {"a pattern with a control character", "body\npart cape c\x01%d.png\n",
+         "line 2: a control character in the pattern"},
         {"a body twice", "body\nbody\n", "line 2: a second \"body\" line"},
         {"no body", "frames 6\npart cape c%d.png\n", "no \"body\" line: where the body is drawn among the parts"},
         {"sway short of the frames given after it", "sway 1 2 3 4\nbody\nframes 3\n",
