@@ -39,17 +39,13 @@ class Shape:
     placement file it starts with: its offsets (harness.ZERO's names), its
     shifts {(frame, part): (dx, dy)} and durations {frame: ms}."""
 
-    def __init__(self, name, n, w, h, parts, sway=None, offsets=None, shifts=None, durations=None,
-                 text=None):
+    def __init__(self, name, n, w, h, parts, sway=None, offsets=None, shifts=None, durations=None):
         self.name, self.n, self.w, self.h = name, n, w, h
         self.parts, self.sway = parts, sway
         self.offsets = dict(H.ZERO, **(offsets or {}))
         self.shifts, self.durations = shifts or {}, durations or {}
-        self.text = text
 
     def figure_txt(self):
-        if self.text is not None:
-            return self.text
         lines = ["# %s" % self.name, "frames %d" % self.n, "size %d %d" % (self.w, self.h)]
         lines += ["body" if name == "body" else "part %s %s" % (name, pattern)
                   for name, pattern, _ in self.parts]
