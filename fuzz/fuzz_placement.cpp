@@ -4,8 +4,9 @@
 // placement, written the same way; a text that is refused must leave the
 // placement as it was and say why in one plain line naming the file's line.
 // A text that reads, with its own placement or another written into it in
-// place, must read as that placement, keep its comments and blank lines byte
-// for byte and in order, and come out the same when written into again.
+// place, must read as that placement, keep its comments (those that end a
+// line too) and blank lines byte for byte and in order, and come out the
+// same when written into again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,9 @@ void fail(const char *what, const std::string &text, const char *why)
     abort();
 }
 
-// The comments and blank lines of a text, each as it stands, in order.
+// The comments and blank lines of a text, each as it stands, in order: a
+// blank line or a comment line whole, the comment that ends another line
+// from its "#" ("#" at the line's start or after a blank begins one).
 std::vector<std::string> comments(const std::string &text)
 {
     std::vector<std::string> kept;
@@ -44,9 +47,14 @@ std::vector<std::string> comments(const std::string &text)
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(from, end - from);
+        size_t hash = 0;
+        while ((hash = line.find('#', hash)) != std::string::npos && hash > 0 && !strchr(" \t\r\v\f", line[hash - 1]))
+            hash++;
         const size_t word = line.find_first_not_of(" \t\r\v\f");
-        if (word == std::string::npos || line[word] == '#')
+        if (word == std::string::npos || word == hash)
             kept.push_back(line);
+        else if (hash != std::string::npos)  // without the \r of a line ending a save may add
+            kept.push_back(line.substr(hash, line.find_last_not_of('\r') + 1 - hash));
         from = end + 1;
     }
     return kept;
@@ -90,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read_placement(text, size, why, sizeof why) != 0) {
         if (placement_lines() != before)
             fail("a refused text changed the placement", before, why);
-        if (!plain_line(why) || (strncmp(why, "line ", 5) != 0 && strcmp(why, "no placement in it") != 0))
+        if (!plain_line(why) || (strncmp(why, "line ", 5) != 0 && strcmp(why, "no placement in it") != 0
+                                 && strcmp(why, "larger than 64 KiB") != 0))
             fail("the reason is no plain line naming the file's line", before, why);
         return 0;
     }

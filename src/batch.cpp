@@ -16,11 +16,17 @@ int start_figure(const char *body)
     return 0;
 }
 
+// A placement file that does not read is the artist's to mend: exporting
+// without it would hand over frames at a placement nobody chose.
 int export_batch(const char *body)
 {
     const int status = start_figure(body);
     if (status != 0)
         return status;
+    if (placement_refused()) {
+        free_figure();
+        return unread_placement_status;
+    }
     const int unsaved = export_nana();
     free_figure();
     return unsaved ? unsaved_status : 0;

@@ -70,6 +70,7 @@ constexpr const char *name_option = "--name";
 constexpr size_t name_max = 64;
 constexpr const char *unnamed_tag = "figure";
 constexpr int unsaved_status = 6;  // --export: a file could not be written
+constexpr int unread_placement_status = 7;  // --export: the placement file could not be read
 
 // The default shape's parts in drawing order, with what a failure prints,
 // the status it ends the run with, and the offsets that act on each.
@@ -234,8 +235,18 @@ constexpr const char *noinotify_env = "TUMBLIX_NO_INOTIFY";
 // The placement file: read at start and by the placement key, saved with
 // each export and as you go.
 constexpr const char *placement_file = "out-placement.txt";
-constexpr long placement_max_size = 64 * 1024;  // bytes; a larger file is refused unread
+// A file whose own text (its comments and blank lines, the rest written anew
+// by each save) passes placement_max_size is refused; the placement's lines
+// take at most placement_room more, so whatever a save writes reads again.
+// Beyond both together a file is refused unread.
+constexpr long placement_max_size = 64 * 1024;  // bytes
+// The room is that of the largest placement of the largest figure: 64 frame
+// lines of 32 parts of 16-letter names, every value at placement_limit, each
+// line ended by two bytes.
+constexpr long placement_room = 80 * 1024;      // bytes
 constexpr int placement_limit = 1000000;        // largest offset or shift, either way, it may hold
+static_assert(placement_room >= 80 + frames_max * (20 + parts_max * long(part_name_max + 20)),
+              "the largest placement's lines fit the room");
 // A change of the placement is saved once it has stood this long (ms); see placement_changed.
 constexpr Uint32 placement_quiet = 500;
 

@@ -32,7 +32,8 @@ static const char help_text[] =
     "            1 warnings only, else the status the run would end with\n"
     "  --export  load the figure and its placement as a run would and write what\n"
     "            Print Screen writes, then end; no window, no display needed;\n"
-    "            exit 0 all written, 6 a file could not be, else the run's status\n"
+    "            exit 0 all written, 6 a file could not be, 7 out-placement.txt\n"
+    "            does not read (nothing written), else the run's status\n"
     "  --name NAME (or --name=NAME)  the sheet, its data file and the preview are\n"
     "            NAME.png, NAME.json and NAME.gif, and the tag is NAME; NAME is\n"
     "            1 to 64 letters, digits, - or _\n"
@@ -62,9 +63,10 @@ static const char help_text[] =
     "                                                its tag is named after the folder\n"
     "  out-preview.gif                               the loop as an animated GIF, written with them\n"
     "  out-placement.txt                             the placement: the offsets, each frame's\n"
-    "                                                shifts and duration; read at start and by L,\n"
-    "                                                saved as you go and by Print Screen,\n"
-    "                                                its comments and blank lines kept\n"
+    "                                                shifts and duration; read at start, by L and\n"
+    "                                                as it changes on disk, saved as you go and by\n"
+    "                                                Print Screen, its comments and blank lines\n"
+    "                                                kept; never replaced while it does not read\n"
     "\n"
     "Keys (one step per press; a move shows on the next frame, or at once if paused):\n"
     "  Keypad 4 or Left          body one pixel left\n"
@@ -104,7 +106,8 @@ static const char help_text[] =
     "\n"
     "Exit status: 0 closed; 4 usage or feet; 255 no video; 1 no window;\n"
     "5 body image; 2 legs; 3 face, an arm or another part; 6 --export couldn't\n"
-    "write a file; 8 figure.txt couldn't be read.\n";
+    "write a file; 7 --export couldn't read out-placement.txt; 8 figure.txt\n"
+    "couldn't be read.\n";
 
 bool answer_help(int argc, char *argv[])
 {

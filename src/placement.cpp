@@ -30,6 +30,7 @@ static placement saved{};     // what the file holds, as far as this run knows
 static bool pending;          // a change not yet looked at by the saver
 static Uint32 changed;        // when the last change came
 static bool failing;          // a failed save said so; quiet until one succeeds
+static std::string told;      // the file refused, as last said: why, then its text; "" if it read
 
 void placement_text(char *buf, size_t size, const int *v)
 {
@@ -109,45 +110,71 @@ static std::string frame_line(const placement &p, int f)
 constexpr int comment_line = -2, first_line = -1;
 
 // A line of a file's text as it stands: its text, its ending ("\n", "\r\n",
-// or "" for a last line without one), and what it is.
+// or "" for a last line without one), what it is, and the comment that ends a
+// line of the placement, with the blanks before it.
 struct textline {
     std::string body, end;
     int kind;
+    std::string tail;
 };
 
 // The line as p has it, with its ending: a comment as it stands, the
-// offsets' line and a frame line written anew; "" for a frame line no longer
-// needed.
+// offsets' line and a frame line written anew before their comment; "" for a
+// frame line no longer needed, unless a comment ends it.
 static std::string rewritten(const placement &p, const textline &l)
 {
     if (l.kind == comment_line)
         return l.body + l.end;
-    const std::string line = l.kind == first_line ? offsets_line(p) : frame_line(p, l.kind);
-    return line.empty() ? "" : line + l.end;
+    std::string line = l.kind == first_line ? offsets_line(p) : frame_line(p, l.kind);
+    if (line.empty() && !l.tail.empty())
+        line = "frame " + std::to_string(l.kind);
+    return line.empty() ? "" : line + l.tail + l.end;
 }
 
-// The frame lines p needs that are not listed yet, frames ascending.
-static std::string new_frame_lines(const placement &p, const bool *listed, const std::string &eol)
+// The frame lines p needs below frame `below` that are not listed yet,
+// frames ascending; listed from then on.
+static std::string new_frame_lines(const placement &p, bool *listed, int below, const std::string &eol)
 {
     std::string text;
-    for (int f = 0; f < shape().frames; f++) {
+    for (int f = 0; f < below; f++) {
         const std::string line = listed[f] ? "" : frame_line(p, f);
+        listed[f] = true;
         if (!line.empty())
             text += line + eol;
     }
     return text;
 }
 
+static bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// For each line, the frame whose line it leads to: a frame line's own, or
+// that of the frame line right below a run of comments (no blank line
+// between), which belong to it; -1 for the others.
+static std::vector<int> frames_led(const std::vector<textline> &lines)
+{
+    std::vector<int> led(lines.size() + 1, -1);
+    for (size_t i = lines.size(); i-- > 0;) {
+        const textline &l = lines[i];
+        const bool empty = std::all_of(l.body.begin(), l.body.end(), blank);
+        led[i] = l.kind >= 0 ? l.kind : l.kind == comment_line && !empty ? led[i + 1] : -1;
+    }
+    return led;
+}
+
 // The file's text is the artist's: its comments and blank lines stay where
 // they stand, byte for byte; the offsets' line and the frame lines are
-// rewritten in place; a frame line no longer needed goes, and a new one goes
+// rewritten in place; a frame line no longer needed goes (unless a comment
+// ends it), and a new one goes above the first frame line of a higher frame (above its comments), else
 // after the last frame line (or after the offsets' line when there is
 // none), ended as the text's first line is. No lines at all (no file) give
 // the offsets' line and the frame lines alone.
 static std::string file_text(const placement &p, std::vector<textline> lines)
 {
     if (lines.empty())
-        lines.push_back({"", "\n", first_line});
+        lines.push_back({"", "\n", first_line, ""});
     bool listed[frames_max] = {};
     size_t last = 0;  // the last line of the placement
     std::string eol;  // the text's own line ending
@@ -161,10 +188,13 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
     }
     if (eol.empty())
         eol = "\n";
+    const std::vector<int> led = frames_led(lines);
     std::string text;
     for (size_t i = 0; i < lines.size(); i++) {
+        if (led[i] >= 0)
+            text += new_frame_lines(p, listed, led[i], eol);
         text += rewritten(p, lines[i]);
-        const std::string added = i == last ? new_frame_lines(p, listed, eol) : "";
+        const std::string added = i == last ? new_frame_lines(p, listed, shape().frames, eol) : "";
         if (!added.empty() && !text.empty() && text.back() != '\n')
             text += eol;  // after a last line that had no ending
         text += added;
@@ -214,10 +244,6 @@ Uint32 placement_wait(Uint32 now)
 
 // ---------------------------------------------------------------- reading
 
-static bool blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 struct token {
     const char *s;
@@ -229,10 +255,25 @@ static bool is(token t, const char *word)
     return t.len == strlen(word) && memcmp(t.s, word, t.len) == 0;
 }
 
-// The words of the line [p, end).
+// Where the comment that ends the line [p, end) begins, with the blanks
+// before it; end if it has none. A "#" at the line's start or after a blank
+// begins a comment.
+static const char *comment_of(const char *p, const char *end)
+{
+    for (const char *q = p; q < end; q++)
+        if (*q == '#' && (q == p || blank(q[-1]))) {
+            while (q > p && blank(q[-1]))
+                q--;
+            return q;
+        }
+    return end;
+}
+
+// The words of the line [p, end), before its comment.
 static std::vector<token> split(const char *p, const char *end)
 {
     std::vector<token> words;
+    end = comment_of(p, end);
     while (p < end) {
         while (p < end && blank(*p))
             p++;
@@ -243,6 +284,12 @@ static std::vector<token> split(const char *p, const char *end)
             words.push_back({from, size_t(p - from)});
     }
     return words;
+}
+
+// The length of the UTF-8 byte-order mark that starts the text, if it does.
+static size_t bom_of(const char *text, size_t size)
+{
+    return size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 }
 
 // A word as a message may show it: quoted when short and plain, else "a word".
@@ -422,20 +469,31 @@ static int parse_frame(const std::vector<token> &words, placement &p, bool *done
     return 0;
 }
 
+// What a line of the text keeps through a save: a comment or blank line
+// whole, another its comment; whatever a save writes then reads again.
+static size_t kept_bytes(const char *line, const char *eol, const char *end, bool words)
+{
+    if (words)
+        return size_t(eol - comment_of(line, eol));
+    return size_t(eol - line) + (eol < end ? 1 : 0);
+}
+
 // The placement in the text: its first line, then the frame lines; blank
-// lines and lines starting with # anywhere.
+// lines and comments anywhere, a byte-order mark at the start.
 static int parse_placement(const char *text, size_t size, placement &p, char *why, size_t whysize)
 {
     p = placement{};
     bool first = false, done[frames_max] = {};
     fault f{why, whysize, 1};
-    for (const char *q = text, *end = text + size; q < end; f.lineno++) {
+    size_t kept = bom_of(text, size);
+    for (const char *q = text + kept, *end = text + size; q < end; f.lineno++) {
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
         if (!eol)
             eol = end;
         const std::vector<token> words = split(q, eol);
+        kept += kept_bytes(q, eol, end, !words.empty());
         q = eol + 1;
-        if (words.empty() || words[0].s[0] == '#')
+        if (words.empty())
             continue;
         const bool frame = is(words[0], "frame");
         int rc;
@@ -452,9 +510,11 @@ static int parse_placement(const char *text, size_t size, placement &p, char *wh
             return -1;
         first = true;
     }
-    if (!first)
+    if (kept > size_t(placement_max_size))
+        snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
+    else if (!first)
         snprintf(why, whysize, "no placement in it");
-    return first ? 0 : -1;
+    return first && kept <= size_t(placement_max_size) ? 0 : -1;
 }
 
 int read_placement(const char *text, size_t size, char *why, size_t whysize)
@@ -470,7 +530,7 @@ int read_placement(const char *text, size_t size, char *why, size_t whysize)
 static int kind_of(const char *p, const char *end)
 {
     const std::vector<token> words = split(p, end);
-    if (words.empty() || words[0].s[0] == '#')
+    if (words.empty())
         return comment_line;
     if (!is(words[0], "frame"))
         return first_line;
@@ -480,18 +540,24 @@ static int kind_of(const char *p, const char *end)
     return frame;
 }
 
-// The lines of a text that reads as a placement, each as it stands.
+// The lines of a text that reads as a placement, each as it stands; a
+// byte-order mark is a line of its own, without an ending, kept as it is.
 static std::vector<textline> lines_of(const char *text, size_t size)
 {
     std::vector<textline> lines;
-    for (const char *q = text, *end = text + size; q < end;) {
+    const size_t bom = bom_of(text, size);
+    if (bom)
+        lines.push_back({std::string(text, bom), "", comment_line, ""});
+    for (const char *q = text + bom, *end = text + size; q < end;) {
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
         const char *next = eol ? eol + 1 : end;
         if (!eol)
             eol = end;
         else if (eol > q && eol[-1] == '\r')
             eol--;
-        lines.push_back({std::string(q, eol), std::string(eol, next), kind_of(q, eol)});
+        const int kind = kind_of(q, eol);
+        const std::string tail = kind == comment_line ? "" : std::string(comment_of(q, eol), eol);
+        lines.push_back({std::string(q, eol), std::string(eol, next), kind, tail});
         q = next;
     }
     return lines;
@@ -507,54 +573,75 @@ std::string placement_rewritten(const char *text, size_t size)
 }
 
 // What reading the placement file came to.
-enum file_read { file_read_ok, file_missing, file_refused };
+enum file_read { file_read_ok, file_missing, file_folder, file_refused };
 
-// Reads the whole file, at most the size limit, into buf; its length in *len.
-static file_read read_small(const char *name, char *buf, long *len, char *why, size_t whysize)
+// The placement file as it stands.
+struct ondisk {
+    file_read got;
+    placement p;                   // when it reads
+    std::vector<textline> lines;   // when it reads
+    std::string text;              // its bytes, when it could be read
+    char why[160];                 // why not, when it does not read
+};
+
+// Reads the whole file, at most the size limits, into d.text.
+static file_read read_small(const char *name, ondisk &d)
 {
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        snprintf(why, whysize, "%s", errno == ENOENT || errno == ENOTDIR ? "no such file"
-                                     : errno == EACCES                   ? "permission denied"
-                                                                         : "can't be opened");
+        snprintf(d.why, sizeof d.why, "%s", errno == ENOENT || errno == ENOTDIR ? "no such file"
+                                            : errno == EACCES ? "permission denied"
+                                                              : "can't be opened");
         return errno == ENOENT ? file_missing : file_refused;
     }
-    struct stat st;
-    *len = 0;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        snprintf(why, whysize, "%s", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a file");
-    else if (st.st_size > placement_max_size)
-        snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
+    static char buf[placement_max_size + placement_room + 1];
+    const long most = placement_max_size + placement_room;
+    struct stat st = {};
+    long len = 0;
+    file_read got = file_refused;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        snprintf(d.why, sizeof d.why, "%s", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a file");
+        got = S_ISDIR(st.st_mode) ? file_folder : file_refused;
+    } else if (st.st_size > most)
+        snprintf(d.why, sizeof d.why, "larger than %ld KiB", placement_max_size / 1024);
     else {
-        ssize_t got;
-        while ((got = read(fd, buf + *len, size_t(placement_max_size + 1 - *len))) > 0)
-            *len += got;
-        if (got < 0)
-            snprintf(why, whysize, "can't be read");
-        else if (*len > placement_max_size)  // grown since its size was taken
-            snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
+        ssize_t n;
+        while ((n = read(fd, buf + len, size_t(most + 1 - len))) > 0)
+            len += n;
+        if (n < 0)
+            snprintf(d.why, sizeof d.why, "can't be read");
+        else if (len > most)  // grown since its size was taken
+            snprintf(d.why, sizeof d.why, "larger than %ld KiB", placement_max_size / 1024);
         else {
-            close(fd);
-            return file_read_ok;
+            d.text.assign(buf, size_t(len));
+            got = file_read_ok;
         }
     }
     close(fd);
-    return file_refused;
+    return got;
 }
 
-// The file's placement into p, and its lines into *lines when asked, or why not.
-static file_read read_file(placement &p, std::vector<textline> *lines, char *why, size_t whysize)
+// The file's text, its placement and its lines, or why it does not read.
+static ondisk read_file()
 {
-    static char buf[placement_max_size + 1];
-    long len;
-    const file_read got = read_small(placement_file, buf, &len, why, whysize);
-    if (got != file_read_ok)
-        return got;
-    if (parse_placement(buf, size_t(len), p, why, whysize) != 0)
-        return file_refused;
-    if (lines)
-        *lines = lines_of(buf, size_t(len));
-    return file_read_ok;
+    ondisk d{};
+    d.got = read_small(placement_file, d);
+    if (d.got == file_read_ok && parse_placement(d.text.data(), d.text.size(), d.p, d.why, sizeof d.why) != 0)
+        d.got = file_refused;
+    if (d.got == file_read_ok)
+        d.lines = lines_of(d.text.data(), d.text.size());
+    return d;
+}
+
+// What was said of a file refused: the same file refused again says nothing.
+static std::string refusal(const ondisk &d)
+{
+    return std::string(d.why) + '\n' + d.text;
+}
+
+bool placement_refused()
+{
+    return !told.empty();
 }
 
 // At start a line goes among the start's own; later it is told, so that
@@ -568,33 +655,43 @@ static void say(bool at_start, const char *format, Args... args)
         tell(format, args...);
 }
 
+static void say_refused(const ondisk &d, bool at_start)
+{
+    say(at_start, "Couldn't read %s: %s\n", placement_file, d.why);
+    if (at_start)  // the title and the window show it too, with --desktop
+        start_note(std::string("Couldn't read ") + placement_file + ": " + d.why);
+    told = d.got == file_missing ? "" : refusal(d);
+}
+
+static void take(const ondisk &d, bool at_start)
+{
+    apply(d.p);
+    saved = d.p;
+    told.clear();
+    show_title();
+    say(at_start, "Placement from %s: %s\n", placement_file, summary(d.p).c_str());
+}
+
 // Takes the file's placement, saying so; a file missing at start says nothing.
 static void take_file(bool at_start)
 {
-    placement p;
-    char why[160];
-    const file_read got = read_file(p, nullptr, why, sizeof why);
-    if (got != file_read_ok) {
-        if (at_start && got == file_missing)
-            return;
-        say(at_start, "Couldn't read %s: %s\n", placement_file, why);
-        if (at_start)  // the title and the window show it too, with --desktop
-            start_note(std::string("Couldn't read ") + placement_file + ": " + why);
+    const ondisk d = read_file();
+    if (at_start && d.got == file_missing)
         return;
-    }
-    apply(p);
-    saved = p;
-    show_title();
-    say(at_start, "Placement from %s: %s\n", placement_file, summary(p).c_str());
+    if (d.got != file_read_ok)
+        say_refused(d, at_start);
+    else
+        take(d, at_start);
 }
 
 // Whether the file holds what this run last wrote there or took from it,
 // with a change of the placement not yet saved.
 static bool behind()
 {
-    placement there;
-    char why[160];
-    return pending && read_file(there, nullptr, why, sizeof why) == file_read_ok && same(there, saved);
+    if (!pending)
+        return false;
+    const ondisk d = read_file();
+    return d.got == file_read_ok && same(d.p, saved);
 }
 
 // A change not yet saved (an undo, say) is saved first, so that L takes an
@@ -611,29 +708,56 @@ void start_placement()
     take_file(true);
 }
 
-// ---------------------------------------------------------------- saving as you go
-
-// The text of the file for p: the file's own lines with p written into them,
-// or p's lines alone where there is no file; -1, and why, when it does not
-// read as a placement.
-static int text_for(const placement &p, std::string &text, char *why, size_t whysize)
+// A change on disk made by another (a window, an editor, a checkout) is
+// taken as L takes it, as one step of the undo history; the file holding
+// what this run wrote or took, or refused as it was last said, is no news.
+static void take_news(const ondisk &d, Uint32 now)
 {
-    placement there;
-    std::vector<textline> lines;
-    if (read_file(there, &lines, why, whysize) == file_refused)
-        return -1;
-    text = file_text(p, lines);
-    return 0;
+    if (d.got == file_missing)
+        told.clear();
+    if (d.got == file_missing || (d.got == file_read_ok && same(d.p, saved) && told.empty()))
+        return;
+    if (d.got != file_read_ok) {
+        if (refusal(d) != told)
+            say_refused(d, false);
+        return;
+    }
+    begin_change();
+    take(d, false);
+    end_change(now);
 }
 
+void placement_file_changed(Uint32 now)
+{
+    take_news(read_file(), now);
+}
+
+// ---------------------------------------------------------------- saving
+
+// Writes text unless the file holds it already: then its bytes, its inode
+// and its time stay as they are.
+static int write_text(const ondisk &d, const std::string &text)
+{
+    if (d.got == file_read_ok && d.text == text)
+        return 0;
+    return replace_file(placement_file, text.data(), text.size());
+}
+
+// An export writes the placement into the file, unless the file does not
+// read: then it is kept, for the artist to mend. A folder there is tried,
+// and cannot be written.
 bool save_placement()
 {
     const placement now = current();
-    std::string text;
+    const ondisk d = read_file();
+    if (d.got == file_refused) {
+        fprintf(stderr, "Placement: %s\n", summary(now).c_str());
+        tell("%s kept: %s; mend it and press L\n", placement_file, d.why);
+        told = refusal(d);
+        return true;
+    }
+    const int rc = write_text(d, file_text(now, d.lines));
     char why[160];
-    if (text_for(now, text, why, sizeof why) != 0)
-        text = file_text(now, {});  // the export replaces a file that does not read
-    const int rc = replace_file(placement_file, text.data(), text.size());
     if (rc != 0)
         cause_text(errno, why, sizeof why);
     fprintf(stderr, "Placement: %s\n", summary(now).c_str());  // once the file is in place
@@ -643,34 +767,35 @@ bool save_placement()
     } else {
         file_saved();
         saved = now;
+        told.clear();
     }
     failing = rc != 0;
     return rc == 0;
 }
 
 // Writes the placement unless the file holds it already, as this run last
-// wrote or took it, or holds something that does not read as a placement (a
-// hand edit with a typo is kept).
-static void save_quietly()
+// wrote or took it. A file that does not read (a hand edit with a typo) is
+// kept, and said so once; one changed on disk since is taken, not written
+// over.
+static void save_quietly(Uint32 ticks)
 {
     const placement now = current();
     if (same(now, saved))
         return;
-    std::string text;
-    char why[160], cause[224];
-    int rc = 0;
-    if (text_for(now, text, why, sizeof why) != 0) {
-        snprintf(cause, sizeof cause, "it doesn't read as a placement, so it is kept (%s)", why);
-        rc = -1;
-    } else {
-        rc = replace_file(placement_file, text.data(), text.size());
-        if (rc != 0)
-            cause_text(errno, cause, sizeof cause);
+    const ondisk d = read_file();
+    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same(d.p, saved))) {
+        take_news(d, ticks);
+        return;
     }
-    if (rc == 0)
+    const int rc = write_text(d, file_text(now, d.lines));
+    char cause[160];
+    if (rc == 0) {
         saved = now;
-    else if (!failing)
+        told.clear();
+    } else if (!failing) {
+        cause_text(errno, cause, sizeof cause);
         tell("Couldn't save %s\n%s\n", placement_file, cause);
+    }
     failing = rc != 0;
 }
 
@@ -678,12 +803,12 @@ void autosave_placement(Uint32 now)
 {
     if (pending && placement_wait(now) == 0) {
         pending = false;
-        save_quietly();
+        save_quietly(now);
     }
 }
 
 void flush_placement()
 {
     pending = false;
-    save_quietly();
+    save_quietly(SDL_GetTicks());
 }

@@ -108,7 +108,8 @@ void note_warning(std::string &lines, const char *path);  // the last image's wa
 int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's failure status
 
 // batch.cpp: --export, the figure loaded as a run would and exported, without a window
-int export_batch(const char *body);  // 0, 6 if a file could not be written, or a run's failure status
+int export_batch(const char *body);  // 0, 6 if a file could not be written, 7 if the placement
+                                     // file does not read, or a run's failure status
 int start_figure(const char *body);  // load_figure, its warnings, then the placement file
 
 // blit.cpp: the frame composer and the tuning offsets it reads
@@ -251,7 +252,8 @@ void sheet_data(std::string &json, const sheet_layout &layout);  // the frames' 
 bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize);
 const char *preview_note();  // "" or which frames of the last preview were approximated
 
-// watch.cpp: the image files reloaded when they change on disk
+// watch.cpp: the image files reloaded when they change on disk, and the
+// placement file taken
 void watch_figure(const char *body);  // before loading: what the files are now
 bool check_figure(Uint32 now);        // reloads what changed; true if any file was
 void reload_figure();                 // reloads every file
@@ -267,7 +269,8 @@ void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not wh
 void stop_wait();
 
 // placement.cpp: the five offsets and the shifts, kept in the placement file:
-// taken at start, saved with each export and as you go
+// taken at start and when it changes on disk, saved with each export and as
+// you go, never over a file that does not read
 void placement_text(char *buf, size_t size, const int *v);  // "body +2 -1  arms -3  face +1  w -2"
 void current_offsets(int *v);  // bgoffx, bgoffy, armoffy, faceoffy, armw
 std::string placement_lines();  // what a new file gets: the offsets' line, then each frame's shifts
@@ -285,6 +288,8 @@ void autosave_placement(Uint32 now); // each pass of the loop: saves a change on
 void flush_placement();  // at the end: saves a change not yet saved
 bool save_placement();  // after an export; false if the file could not be written
 void load_placement();  // from the placement file
+void placement_file_changed(Uint32 now);  // the watcher saw it change: taken as L takes it
+bool placement_refused();  // the file, as last read, does not read: nothing replaces it
 
 // message.cpp: what a run says, on standard error and, with --desktop, at the
 // end of the title for a while

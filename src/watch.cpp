@@ -1,6 +1,7 @@
 // File watcher: the body image and every part's frames reloaded while the
-// figure plays, when they change on disk or all at once on request; a change
-// of the figure file is told, as its shape is taken only at start. On Linux the
+// figure plays, when they change on disk or all at once on request, the
+// placement file handed to the placement module when it changes, and a change
+// of the figure file told, as its shape is taken only at start. On Linux the
 // kernel tells of changes (inotify, on the folders, so that a file renamed
 // into place is seen); where it can't, the files are looked at twice a second.
 #include <algorithm>
@@ -33,7 +34,7 @@ struct filesig {
 
 struct watched {
     const char *path;   // as the program opens it
-    SDL_Surface **slot; // where its image lives; null for the figure file, never reloaded
+    SDL_Surface **slot; // where its image lives; null for the placement file and the figure file
     filesig sig;        // as last seen
     const char *name;   // the last part of path, as the kernel names it
     int wd;             // the kernel's watch on its folder, or -1: looked at
@@ -43,7 +44,7 @@ struct watched {
     Uint32 changed;     // ticks of the last change told
 };
 
-static std::vector<watched> files;
+static std::vector<watched> files;  // the body, the frames, the placement file, the figure file
 static std::vector<std::string> seqpaths;  // the frames' paths, which files point into
 static bool watching;
 static Uint32 lastlook;  // ticks of the last look at the files
@@ -187,6 +188,7 @@ void watch_figure(const char *body)
             const char *path = seqpaths[n].c_str();
             files.push_back({path, &art[size_t(part)][size_t(i)], {}, path, -1, false, false, false, 0});
         }
+    files.push_back({placement_file, nullptr, {}, placement_file, -1, false, false, false, 0});
     files.push_back({figure_file, nullptr, {}, figure_file, -1, false, false, false, 0});
     // Seen before loading, so a change made while loading is caught.
     watching = getenv(nowatch_env) == nullptr;
@@ -203,11 +205,15 @@ void unwatch_figure()
 }
 
 // Reloads the file and says so: one line per change, whether or not it loads.
-static bool reload_changed(watched &f)
+// The placement file is the placement module's to take and to speak of.
+static bool reload_changed(watched &f, Uint32 now)
 {
     f.sig = sig_of(f.path);
     if (!f.slot) {
-        tell("%s changed; start tumblix again to take the new shape\n", figure_file);
+        if (strcmp(f.path, figure_file) == 0)
+            tell("%s changed; start tumblix again to take the new shape\n", figure_file);
+        else
+            placement_file_changed(now);
         return false;
     }
     std::string warned;
@@ -232,7 +238,7 @@ static bool look_at_files(Uint32 now, bool all)
             f.pending = false;
             npending--;
         }
-        any |= reload_changed(f);
+        any |= reload_changed(f, now);
     }
     return any;
 }
@@ -298,7 +304,7 @@ static bool reload_settled(Uint32 now)
         npending--;
         if (f.attrsonly && same_sig(sig_of(f.path), f.sig))
             continue;
-        any |= reload_changed(f);
+        any |= reload_changed(f, now);
     }
     return any;
 }
@@ -363,11 +369,10 @@ void reload_figure()
 {
     int reloaded = 0;
     std::string warned;
-    for (watched &f : files) {
-        if (!f.slot)
-            continue;
-        f.sig = sig_of(f.path);
-        reloaded += reload_file(f, warned);
-    }
+    for (watched &f : files)
+        if (f.slot) {
+            f.sig = sig_of(f.path);
+            reloaded += reload_file(f, warned);
+        }
     tell("Reloaded %d file%s\n%s", reloaded, reloaded == 1 ? "" : "s", warned.c_str());
 }

@@ -3,8 +3,8 @@ within a second, without a line, an undo and a redo as any change; a change
 not yet written is written when the window is closed and on SIGINT or
 SIGTERM; every save keeps the file's comments and blank lines where they
 stand; a file taken with nothing changed since is never written; a file that
-does not read as a placement is kept; a save that fails says so once, and
-again only after one has succeeded."""
+does not read as a placement is kept, by an export too; a save that fails
+says so once, and again only after one has succeeded."""
 import os
 import signal
 import tempfile
@@ -15,8 +15,9 @@ import harness as H
 
 FILE = "out-placement.txt"
 NOBODY = 65534   # the unprivileged user: root may write anything
-KEPT = ("Couldn't save %s\nit doesn't read as a placement, so it is kept "
-        "(line 2: \"fcae\" is none of body, arms, face, w)\n" % FILE)
+TYPO_WHY = "line 2: \"fcae\" is none of body, arms, face, w"
+REFUSED_TYPO = "Couldn't read %s: %s\n" % (FILE, TYPO_WHY)
+KEPT = "%s kept: %s; mend it and press L\n" % (FILE, TYPO_WHY)
 TYPO = b"# by hand\nbody 1 2  fcae 3\n"
 REFUSED = "Couldn't save %s\npermission denied\n" % FILE
 # Long enough for a save that is due to have been tried: the wait after the
@@ -28,7 +29,10 @@ HAND = (b"# hero, by hand\n\n  body 1 -2   arms 0\n# the right arm swings wide\n
         b"frame 3 arm-r -1 2\n\n# the step\nframe 5\tfeet 0 +1\n# end\n")
 # The same with odder spacing: CRLF and LF mixed, tabs, no ending at the end.
 HAND_ODD = b"  # mine\t\r\n\r\nw -1   body 1 2\r\n\t# frames later\nframe 1  face 0 3 \r\n\n# end"
-LEGS_ELSEWHERE = "".join("frame %d  legs +1 +0\n" % f for f in (0, 1, 2, 4, 6, 7))
+
+
+def legs_in(*frames):
+    return "".join("frame %d  legs +1 +0\n" % f for f in frames)
 
 
 def text(offsets):
@@ -121,8 +125,10 @@ class Autosave(unittest.TestCase):
         self.start()
         with open(self.path, "wb") as f:
             f.write(HAND)
+        taken = "Placement from %s: body +1 -2  arms +0  face +0  w +0  frames 3 5\n" % FILE
+        self.expect(taken)   # as it changed on disk
         self.run_.keys("l")
-        self.expect("Placement from %s: body +1 -2  arms +0  face +0  w +0  frames 3 5\n" % FILE)
+        self.expect(taken)
         hand = HAND.decode()
         offsets = dict(bgoffx=2, bgoffy=-2)
         lines = hand.replace("  body 1 -2   arms 0\n", text(offsets))
@@ -132,22 +138,27 @@ class Autosave(unittest.TestCase):
                      .replace("frame 5\tfeet 0 +1", "frame 5  feet +0 +1").encode(),
                      what="the offsets' line rewritten in place")
         # At an export: the legs moved in every frame; the frames without a
-        # line get theirs after the last frame line.
+        # line get theirs in order, above a higher frame's line and the
+        # comment that goes with it, else after the last frame line.
         self.run_.keys("Tab", "ctrl+shift+Right", "Print")
         shifts = {(f, "legs"): (1, 0) for f in range(8)}
         self.expect(H.saving_lines(offsets=offsets, shifts=shifts))
         self.assertEqual(self.read().decode(), lines.replace(
-            "frame 3 arm-r -1 2\n", "frame 3  legs +1 +0  arm-r -1 +2\n").replace(
-            "frame 5\tfeet 0 +1\n", "frame 5  legs +1 +0  feet +0 +1\n" + LEGS_ELSEWHERE))
+            "# the right arm swings wide\nframe 3 arm-r -1 2\n",
+            legs_in(0, 1, 2) + "# the right arm swings wide\nframe 3  legs +1 +0  arm-r -1 +2\n").replace(
+            "# the step\nframe 5\tfeet 0 +1\n",
+            legs_in(4) + "# the step\nframe 5  legs +1 +0  feet +0 +1\n" + legs_in(6, 7)))
         # At a close, with the change still waiting: the legs back at zero
         # and the feet up a pixel in every frame, frame 5's line, no longer
         # needed, goes, the new ones take its place, the comments stay.
         self.run_.keys("ctrl+shift+Left", "shift+Tab", "ctrl+shift+Up")
         self.run_.close()
         self.assertEqual(self.run_.wait(), (0, self.expected_err))
+        feet_in = lambda *frames: legs_in(*frames).replace("legs +1 +0", "feet +0 -1")
         self.assertEqual(self.read().decode(), lines.replace(
-            "frame 3 arm-r -1 2\n", "frame 3  arm-r -1 +2  feet +0 -1\n").replace(
-            "frame 5\tfeet 0 +1\n", "".join("frame %d  feet +0 -1\n" % f for f in (0, 1, 2, 4, 6, 7))))
+            "# the right arm swings wide\nframe 3 arm-r -1 2\n",
+            feet_in(0, 1, 2) + "# the right arm swings wide\nframe 3  arm-r -1 +2  feet +0 -1\n").replace(
+            "# the step\nframe 5\tfeet 0 +1\n", feet_in(4) + "# the step\n" + feet_in(6, 7)))
 
     def test_a_file_taken_with_nothing_changed_is_never_written(self):
         """Taken at start and again by L, kept byte for byte, its inode and
@@ -175,37 +186,70 @@ class Autosave(unittest.TestCase):
         after = os.stat(self.path)
         self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
 
+    def test_a_file_that_holds_the_placement_is_left_alone(self):
+        """Taken at start, then an export, a change and its undo, and the
+        close: the file, which holds the placement exported as it would be
+        written, keeps its bytes, its inode and its time throughout."""
+        self.xvfb = H.Xvfb()
+        self.addCleanup(self.xvfb.stop)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.path = os.path.join(tmp.name, FILE)
+        H.write_figure(tmp.name, H.fixture_figure())
+        held = HAND.replace(b"  body 1 -2   arms 0", b"body +1 -2  arms +0  face +0  w +0").replace(
+            b"frame 3 arm-r -1 2", b"frame 3  arm-r -1 +2").replace(b"frame 5\tfeet 0 +1", b"frame 5  feet +0 +1")
+        with open(self.path, "wb") as f:
+            f.write(held)
+        os.utime(self.path, ns=(1, 10 ** 9))
+        before = os.stat(self.path)
+        self.run_ = H.Tumblix(["body.bmp"], tmp.name, self.xvfb.display)
+        self.addCleanup(self.run_.stop)
+        self.run_.wait_stderr(H.LOADED)
+        self.run_.find_window(name="^Tumblix  ")
+        self.run_.keys("Print")
+        self.run_.wait_stderr(H.saving_lines(offsets=dict(bgoffx=1, bgoffy=-2)).replace(
+            "w +0\n", "w +0  frames 3 5\n"))
+        self.run_.keys("KP_6", "KP_4")
+        time.sleep(TRIED)
+        self.run_.close()
+        self.assertEqual(self.run_.wait()[0], 0)
+        after = os.stat(self.path)
+        self.assertEqual((self.read(), after.st_ino, after.st_mtime_ns), (held, before.st_ino, before.st_mtime_ns))
+
     def test_a_file_that_does_not_read_is_kept(self):
+        """A typo written by hand: said once, as it comes; kept byte for
+        byte, its inode and time too, through saving as you go and an
+        export, which writes the rest and says so after its lines. Mended,
+        it is taken as it comes, as one step of the undo history, and the
+        nudges after go on top of it."""
         self.start()
         with open(self.path, "wb") as f:
             f.write(TYPO)
-        self.run_.keys("KP_6")
-        self.expect(KEPT)
-        self.run_.keys("KP_8")
+        self.expect(REFUSED_TYPO)
+        before = os.stat(self.path)
+        self.run_.keys("KP_6", "KP_8")
         time.sleep(TRIED)
         self.expect()    # said once
-        self.assertEqual(self.read(), TYPO)
-
-        # The export replaces it as it always has; saving as you go then goes on.
         offsets = dict(bgoffx=1, bgoffy=-1)
         self.run_.keys("Print")
-        self.expect(H.saving_lines(offsets=offsets))
-        self.assertEqual(self.read(), text(offsets).encode())
+        self.expect(H.saving_lines(offsets=offsets) + KEPT)
         self.run_.keys("KP_2")
-        offsets["bgoffy"] = 0
-        H.wait_until(lambda: self.read() == text(offsets).encode(), what="the nudge saved")
+        time.sleep(TRIED)
+        self.expect()
+        after = os.stat(self.path)
+        self.assertEqual((self.read(), after.st_ino, after.st_mtime_ns),
+                         (TYPO, before.st_ino, before.st_mtime_ns))
 
-        # Saved since: a typo now is said again, and still kept.
+        mended = b"# by hand\nbody 1 2  face 3\n"
         with open(self.path, "wb") as f:
-            f.write(TYPO)
-        self.run_.keys("KP_4")
-        self.expect(KEPT)
-        # A hand edit that reads is replaced by the next change.
-        with open(self.path, "wb") as f:
-            f.write(b"w 7\n")
-        self.run_.keys("KP_9")
-        offsets.update(bgoffx=0, armoffy=-1)
-        H.wait_until(lambda: self.read() == text(offsets).encode(), what="the hand edit replaced")
+            f.write(mended)
+        self.expect("Placement from %s: body +1 +2  arms +0  face +3  w +0\n" % FILE)
+        for keys, want in ((("ctrl+z",), b"# by hand\nbody +1 +0  arms +0  face +0  w +0\n"),
+                           (("ctrl+y",), b"# by hand\nbody +1 +2  arms +0  face +3  w +0\n"),
+                           (("KP_9",), b"# by hand\nbody +1 +2  arms -1  face +3  w +0\n")):
+            with self.subTest(keys=keys):
+                self.run_.keys(*keys)
+                H.wait_until(lambda: self.read() == want, what="%s holding %r" % (FILE, want))
         self.run_.close()
         self.assertEqual(self.run_.wait(), (0, self.expected_err))
 

@@ -126,14 +126,77 @@ class Export(unittest.TestCase):
                 if not options:
                     self.assertEqual(H.handover_faults(batch, frames), [])
 
+    def test_a_placement_file_that_does_not_read(self):
+        """Status 7 and nothing written: the Couldn't read line after the
+        warnings, the file left as it stands, byte for byte, its inode and
+        time too."""
+        cases = (   # (what stands there, why it does not read)
+            (b"body 2 -1\nframe 0  ms 120  # contact\nframe 1  hnad 1 0\n",
+             'line 3: "hnad" is none of the parts legs, arm-l, arm-r, body, face, feet'),
+            (b"\xef\xbb\xbf# mine\nbody 2 -1  arms three\n", 'line 2: expected a number after "arms"'),
+            (b"#" * 70000 + b"\nbody 1 2\n", "larger than 64 KiB"),
+            ("folder", "a folder, not a file"),
+        )
+        for content, why in cases:
+            with self.subTest(why):
+                d = self.figure_in(why.replace("/", " "))
+                path = os.path.join(d, "out-placement.txt")
+                if content == "folder":
+                    os.mkdir(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.write(content)
+                os.utime(path, ns=(1, 10 ** 9))
+                before = os.stat(path)
+                want = H.warning_lines(self.figure) + "Couldn't read out-placement.txt: %s\n" % why
+                self.assertEqual(export(["body.bmp"], d), (7, want))
+                self.assertEqual(sorted(os.listdir(d)), ["body.bmp", "out-placement.txt", "seq"])
+                after = os.stat(path)
+                self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+                if content != "folder":
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), content)
+
+    def test_a_placement_file_rewritten_only_when_it_changes(self):
+        """A file that holds the placement exported, as written, is left
+        alone: bytes, inode and time. One in short forms is written out once,
+        its comment and byte-order mark kept, and the next --export leaves it
+        be: even a file just under 64 KiB, which grows past it."""
+        short = b"body 2 -1 arms -3 face 1 w -2\r\nframe 3 face 0 -1 arm-r -1 2\r\n"
+        fill = b"# " + b"x" * (65530 - len(short) - 3) + b"\n"   # the file 65530 bytes
+        cases = (   # (the file before, the file after the first export)
+            (PLACEMENT.encode(), PLACEMENT.encode()),
+            (b"\xef\xbb\xbfbody 2 -1 arms -3 face 1 w -2  # hero\nframe 3 face 0 -1 arm-r -1 2\t# contact\n",
+             b"\xef\xbb\xbfbody +2 -1  arms -3  face +1  w -2  # hero\n"
+             b"frame 3  arm-r -1 +2  face +0 -1\t# contact\n"),
+            (fill + short,
+             fill + PLACEMENT.replace("\n", "\r\n").encode()),
+        )
+        for k, (content, rewritten) in enumerate(cases):
+            with self.subTest(k):
+                d = self.figure_in("case%d" % k)
+                path = os.path.join(d, "out-placement.txt")
+                with open(path, "wb") as f:
+                    f.write(content)
+                os.utime(path, ns=(1, 10 ** 9))
+                before = os.stat(path)
+                want = H.warning_lines(self.figure) + TAKEN + H.saving_lines(offsets=OFFSETS, shifts=SHIFTS)
+                for run in range(2):
+                    self.assertEqual(export(["body.bmp"], d), (0, want))
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), rewritten, "after export %d" % (run + 1))
+                    after = os.stat(path)
+                    self.assertEqual((after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns),
+                                     run == 1 or content == rewritten, "after export %d" % (run + 1))
+                    before = after
+                self.assertTrue(k < 2 or len(rewritten) > 65536)
+
     def test_files_that_cannot_be_written(self):
         """Status 6, after every other file is written: folders stand where
         a frame and the data file, or the placement file, would go."""
         cases = [
             ("a frame and the data file", ["out03.bmp", H.SHEET_DATA], "",
              dict(failed=(3,), causes={H.SHEET_DATA: "a folder, not a file"})),
-            ("the placement file", ["out-placement.txt"],
-             "Couldn't read out-placement.txt: a folder, not a file\n", dict(placement_saved=False)),
         ]
         for name, folders, start, said in cases:
             with self.subTest(name):

@@ -320,9 +320,11 @@ class Running(unittest.TestCase):
             ("a file saved anew", lambda: H.resave(os.path.join(self.dir, "seq/leg-3.png")),
              None, "; ".join),
             ("F5", None, "F5", "; ".join),
-            ("a refused placement file",
-             lambda: write(bad_placement, "arms three\n"), "l", "; ".join),
-            ("L", lambda: write(bad_placement, "body +0 +0\n"), "l", "; ".join),
+            ("a refused placement file, taken as it changes",
+             lambda: write(bad_placement, "arms three\n"), None, "; ".join),
+            ("a placement file taken as it changes",
+             lambda: write(bad_placement, "body +0 +0\n"), None, "; ".join),
+            ("L", None, "l", "; ".join),
             ("an export that fails", lambda: os.mkdir(sheet), "Print",
              lambda lines: "couldn't save %s: %s" % (H.SHEET, lines[lines.index(
                  "Couldn't save " + H.SHEET) + 1])),
@@ -372,7 +374,8 @@ class Zoomed(unittest.TestCase):
         H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * H.WIN), what="the window at 2x")
         band_shown(self, run, 2, frames, 16)
         held_message(self, run, tmp.name, frames, 2, 16)
-        self.assertEqual(H.own_lines(run.stderr), said + H.saving_lines())
+        kept = "out-placement.txt kept: %s; mend it and press L\n" % REFUSED.split(": ", 1)[1]
+        self.assertEqual(H.own_lines(run.stderr), said + H.saving_lines() + kept)
 
 
 if __name__ == "__main__":

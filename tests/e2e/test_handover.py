@@ -122,9 +122,11 @@ class Handover(unittest.TestCase):
         with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
             f.write("body 0 0\n" + "".join("frame %d  ms %d\n" % (i, ms)
                                           for i, ms in enumerate(durations)))
+        taken = "Placement from out-placement.txt: %s  frames 0 1 2 3 4 6 7\n" % H.placement_text()
+        self.expected_err += taken
+        self.run_.wait_stderr(self.expected_err)   # as it changed on disk
         self.run_.keys("l")
-        self.expected_err += "Placement from out-placement.txt: %s  frames 0 1 2 3 4 6 7\n" % (
-            H.placement_text())
+        self.expected_err += taken
         self.run_.wait_stderr(self.expected_err)
         self.run_.keys("Print")
         self.expected_err += H.saving_lines().replace(

@@ -188,6 +188,7 @@ class Placement(unittest.TestCase):
 
     def test_a_placement_that_cannot_be_saved_spoils_no_frame(self):
         os.makedirs(os.path.join(placement_file(self.dir), "keep"))
+        self.expect("Couldn't read %s: a folder, not a file\n" % FILE)   # seen as it came
         self.run_.keys("KP_2")
         offsets = dict(bgoffy=1)
         self.run_.keys("Print")
@@ -221,6 +222,7 @@ class Placement(unittest.TestCase):
         with open(path, "w") as f:
             f.write("# by hand\narms 2\nframe 6  arm-l -2 5  ms 150\nframe 4 ms 40\n"
                     "frame 2  face 1 -1  legs +3 0\n")
+        self.expect(taken(dict(armoffy=2), shifts))   # as it changed on disk
         self.run_.keys("l")
         self.expect(taken(dict(armoffy=2), shifts))
         offsets = dict(bgoffx=-3, bgoffy=2, armoffy=3, faceoffy=-2, armw=-1)
@@ -270,7 +272,13 @@ class Placement(unittest.TestCase):
                     H.wait_until(lambda: self.run_.screenshot()[2] in frames,
                                  what="a frame of the placement in the window")
                     self.run_.keys("Print")
-                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder"))
+                    kept = ""   # a file that does not read is kept as it is
+                    if line.startswith("Couldn't read") and content != "folder":
+                        kept = "%s kept: %s; mend it and press L\n" % (FILE, line.split(": ", 1)[1][:-1])
+                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder") + kept)
+                    if kept:
+                        with open(path, "rb") as f:
+                            self.assertEqual(f.read(), content)
                     self.assert_frames(want)
                 finally:
                     if os.path.isdir(path):
@@ -294,6 +302,8 @@ class Placement(unittest.TestCase):
                 elif content is not None:
                     with open(path, "wb") as f:
                         f.write(content)
+                if content is not None:   # seen as it changed on disk; a file gone says nothing
+                    self.expect("Couldn't read %s: %s\n" % (FILE, message))
                 self.run_.keys("l")
                 self.expect("Couldn't read %s: %s\n" % (FILE, message))
                 self.assert_title(offsets)
@@ -304,6 +314,7 @@ class Placement(unittest.TestCase):
         # A file far larger than the limit is refused without reading it.
         with open(path, "wb") as f:
             f.truncate(1 << 34)
+        self.expect("Couldn't read %s: larger than 64 KiB\n" % FILE)
         self.run_.keys("l")
         self.expect("Couldn't read %s: larger than 64 KiB\n" % FILE)
         os.remove(path)
@@ -317,6 +328,7 @@ class Placement(unittest.TestCase):
             with self.subTest(content):
                 with open(path, "wb") as f:
                     f.write(content)
+                self.expect(taken(offsets, shifts))   # as it changed on disk
                 self.run_.keys("l")
                 self.expect(taken(offsets, shifts))
                 self.assert_title(offsets)

@@ -198,9 +198,10 @@ class Play(unittest.TestCase):
         figures)."""
         with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
             f.write("body 0 0\nframe 2  ms 400\nframe 5  ms 40\n")
+        taken = "Placement from out-placement.txt: %s  frames 2 5\n" % H.placement_text()
+        self.run_.wait_stderr(H.STARTED + taken)   # as it changed on disk
         self.run_.keys("l")
-        self.run_.wait_stderr(H.STARTED + "Placement from out-placement.txt: %s  frames 2 5\n"
-                              % H.placement_text())
+        self.run_.wait_stderr(H.STARTED + taken + taken)
         sent = time.time()
         H.wait_until(lambda: len([t for t in self.flip_times() if t > sent]) >= 26, timeout=20,
                      what="three loops")

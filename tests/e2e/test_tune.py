@@ -216,14 +216,17 @@ class Tune(unittest.TestCase):
         self.check_export()
 
     def test_undo_and_redo_through_a_mixed_history(self):
-        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
-            f.write("body +2 -1  arms -3  face +1  w -2\n")
         self.pause()
         # Nothing to undo or redo yet: nothing happens, nothing is printed.
         for key in ("ctrl+z", "ctrl+y", "ctrl+shift+z"):
             self.run_.keys(key)
         # Each change below is one step; the state after each is kept.
         states = [self.state()]
+        # Taken as it changes on disk, and by L again (one step between them).
+        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
+            f.write("body +2 -1  arms -3  face +1  w -2\n")
+        taken = "Placement from out-placement.txt: body +2 -1  arms -3  face +1  w -2\n"
+        self.run_.wait_stderr(H.STARTED + taken)
         self.run_.keys("l")
         self.offsets = dict(bgoffx=2, bgoffy=-1, armoffy=-3, faceoffy=1, armw=-2)
         self.run_.wait_title(self.title())
@@ -287,10 +290,9 @@ class Tune(unittest.TestCase):
         self.check_playing(k=2)
         self.assertEqual(H.file_id(os.path.join(self.dir, "out00.bmp")), before)
         self.assertEqual(self.run_.geometry(), (256, 256))
-        # Nothing printed but the placement L took and the export's lines.
+        # Nothing printed but the placement taken, by the change and by L, and the export's lines.
         self.assertEqual(H.own_lines(self.run_.stderr),
-                         H.STARTED + "Placement from out-placement.txt: body +2 -1  arms -3  "
-                         "face +1  w -2\n" + H.saving_lines(offsets=exported, shifts=exported_shifts))
+                         H.STARTED + taken + taken + H.saving_lines(offsets=exported, shifts=exported_shifts))
 
     def state(self):
         return dict(self.offsets), dict(self.shifts)

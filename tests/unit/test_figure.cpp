@@ -168,4 +168,43 @@ TEST(figure, APlacementFileOfTheFiguresOwnFramesAndParts)
     shifts = {};
 }
 
+// The largest figure's largest placement, written into a text of all but
+// 64 KiB of comments with line endings of two bytes, makes a file small
+// enough to be read, which reads again as itself.
+TEST(figure, TheLargestPlacementOfTheLargestFigureReadsAgain)
+{
+    std::string file = "frames 64\nbody\n";
+    for (int k = 1; k < parts_max; k++)
+        file += "part long-part-name" + std::string(k < 10 ? "0" : "") + std::to_string(k) + " p" + std::to_string(k)
+                + "-%d.png\n";
+    figure_shape s;
+    char why[192] = "";
+    ASSERT_EQ(read_shape(file.data(), file.size(), s, why, sizeof why), 0) << why;
+    ASSERT_EQ(s.parts.size(), size_t(parts_max));
+    set_shape(s);
+    for (int f = 0; f < frames_max; f++) {
+        durations[size_t(f)] = 2000;
+        for (int k = 0; k < parts_max; k++)
+            shifts[size_t(f)][size_t(k)] = {-1000000, -1000000};
+    }
+    for (int *offset : tuneoffsets)
+        *offset = -1000000;
+    const std::string lines = placement_lines();
+    const std::string head = "w 0\r\n";
+    const std::string text = std::string(size_t(placement_max_size) - head.size() - 1, '#') + "\n" + head;
+    const std::string got = placement_rewritten(text.data(), text.size());
+    EXPECT_LE(got.size(), size_t(placement_max_size + placement_room));  // the file reads, not refused unread
+    shifts = {};
+    durations.fill(100);
+    for (int *offset : tuneoffsets)
+        *offset = 0;
+    EXPECT_EQ(read_placement(got.data(), got.size(), why, sizeof why), 0) << why;
+    EXPECT_EQ(placement_lines(), lines);
+    shifts = {};
+    durations.fill(100);
+    for (int *offset : tuneoffsets)
+        *offset = 0;
+    set_shape(default_shape());
+}
+
 }  // namespace

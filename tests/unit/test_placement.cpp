@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tumblix.h"
+#include "config.h"
 
 namespace {
 
@@ -107,6 +107,9 @@ TEST(placement, ReadsHandWrittenFiles)
          "body +0 +0  arms +0  face +0  w +0\nframe 3  ms 150  arm-r -1 +2\nframe 5  ms 40  legs +1 +1  feet +0 +1\n"},
         {"ms at its limits", "w 0\nframe 0 ms 20\nframe 7 ms 2000\n",
          "body +0 +0  arms +0  face +0  w +0\nframe 0  ms 20\nframe 7  ms 2000\n"},
+        {"a comment after a blank ends any line", "body 1 2 # hero\nframe 0  ms 120   # contact\nframe 1\t#x\n",
+         "body +1 +2  arms +0  face +0  w +0\nframe 0  ms 120\n"},
+        {"a byte-order mark", "\xEF\xBB\xBF" "# mine\r\nbody 1 2\r\n", "body +1 +2  arms +0  face +0  w +0\n"},
     };
     for (const auto &c : cases) {
         place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}, {1, ms, 990, 0}});
@@ -138,10 +141,13 @@ TEST(placement, RewritesAHandWrittenFileInPlace)
          {{5, part_feet, 0, 1}},
          "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\n\n"
          "# the step\nframe 5  feet +0 +1\n# end\n"},
-        {"new frames after the last frame line, ascending", hero, {1, 2, 3, 0, 0},
-         {{7, part_legs, 1, 0}, {2, part_armr, 1, 1}, {0, part_face, 0, -1}, {5, part_feet, 0, 1}},
-         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  arm-r +1 +1\n\n"
-         "# the step\nframe 5  feet +0 +1\nframe 0  face +0 -1\nframe 7  legs +1 +0\n# end\n"},
+        {"new frames in order: above a higher frame's line and its comments, else after the last", hero,
+         {1, 2, 3, 0, 0},
+         {{7, part_legs, 1, 0}, {2, part_armr, 1, 1}, {0, part_face, 0, -1}, {3, part_face, 0, 1},
+          {5, part_feet, 0, 1}},
+         "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\nframe 0  face +0 -1\n# the arm swings\n"
+         "frame 2  arm-r +1 +1\n\nframe 3  face +0 +1\n# the step\nframe 5  feet +0 +1\nframe 7  legs +1 +0\n"
+         "# end\n"},
         {"a new frame where the only frame line went", "body 0 0\n# three\nframe 3 legs 1 1\n# end\n",
          {}, {{4, part_legs, 1, 1}},
          "body +0 +0  arms +0  face +0  w +0\n# three\nframe 4  legs +1 +1\n# end\n"},
@@ -175,6 +181,21 @@ TEST(placement, RewritesAHandWrittenFileInPlace)
          "# the step\nframe 5  ms 40\nframe 6  ms 20\n# end\n"},
         {"a duration back at 100 ms leaves its line", "body 0 0\n# slow\nframe 3 ms 400\n# end\n", {}, {},
          "body +0 +0  arms +0  face +0  w +0\n# slow\n# end\n"},
+        {"comments at the ends of lines stay there, as they stand",
+         "body 1 2\t# hero\nframe 0  ms 120   # contact\r\nframe 2 legs 1 1 #\n", {1, 2, 0, 0, 0},
+         {{0, ms, 150, 0}, {0, part_legs, 1, 0}, {2, part_legs, 1, 1}},
+         "body +1 +2  arms +0  face +0  w +0\t# hero\nframe 0  ms 150  legs +1 +0   # contact\r\n"
+         "frame 2  legs +1 +1 #\n"},
+        {"a frame line no longer needed stays for its comment", "body 0 0\nframe 3 ms 400  # slow\n", {}, {},
+         "body +0 +0  arms +0  face +0  w +0\nframe 3  # slow\n"},
+        {"a byte-order mark kept", "\xEF\xBB\xBF" "body 1 2\n", {1, 2, 0, 0, 0}, {{4, part_face, 0, 1}},
+         "\xEF\xBB\xBF" "body +1 +2  arms +0  face +0  w +0\nframe 4  face +0 +1\n"},
+        {"a frame below all others, after them", "body 0 0\nframe 6 ms 40\n# the end\n", {},
+         {{6, ms, 40, 0}, {7, ms, 30, 0}},
+         "body +0 +0  arms +0  face +0  w +0\nframe 6  ms 40\nframe 7  ms 30\n# the end\n"},
+        {"a blank line parts a comment from the frame line below", "body 0 0\n# a\n\nframe 6 ms 40\n", {},
+         {{6, ms, 40, 0}, {1, ms, 30, 0}},
+         "body +0 +0  arms +0  face +0  w +0\n# a\n\nframe 1  ms 30\nframe 6  ms 40\n"},
     };
     for (const auto &c : cases) {
         place(c.v, c.moves);
@@ -194,6 +215,7 @@ TEST(placement, RewritesAHandWrittenFileInPlace)
 TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
 {
     const char *parts = "the parts legs, arm-l, arm-r, body, face, feet";
+    const std::string long_comment = std::string(65535, '#') + "\n\nbody 0 0\n";
     struct {
         const char *name;
         const char *text;
@@ -253,6 +275,11 @@ TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
         {"ms with a unit", "body 0 0\nframe 3  ms 150ms\n", "line 2: expected a number after \"ms\""},
         {"ms with two numbers", "body 0 0\nframe 3  ms 150 50\n", "line 2: a number too many after \"ms\""},
         {"ms twice", "body 0 0\nframe 3  ms 150  legs 1 1  ms 150\n", "line 2: \"ms\" twice in one line"},
+        {"a # within a word begins no comment", "body 1 2#x\n", "line 1: expected a number after \"body\""},
+        {"a comment line's # after the words", "body 0 0\nframe 3 legs 1 1\nhello # there\n",
+         "line 3: expected \"frame\" or a comment"},
+        {"a byte-order mark within", "body 0 0\n\xEF\xBB\xBF" "frame 3\n", "line 2: expected \"frame\" or a comment"},
+        {"more than 64 KiB of comments", long_comment.c_str(), "larger than 64 KiB"},
     };
     place({1, 2, 3, 4, 5}, {{6, part_face, -7, 8}, {2, ms, 70, 0}});
     const std::string before = placement_lines();
@@ -262,6 +289,30 @@ TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
         EXPECT_EQ(why, c.why) << c.name;
         EXPECT_EQ(placement_lines(), before) << c.name;
     }
+    place({}, {});
+}
+
+// Whatever a save writes into a text that reads, reads again: a text of all
+// but 64 KiB of comments in short forms, written into with the largest
+// placement in every frame and line endings of two bytes.
+TEST(placement, WhatASaveWritesReadsAgain)
+{
+    const std::string head = "w 0\r\n";
+    const std::string text = std::string(size_t(placement_max_size) - head.size() - 1, '#') + "\n" + head;
+    std::vector<moved> moves;
+    for (int f = 0; f < shape().frames; f++) {
+        moves.push_back({f, ms, 2000, 0});
+        for (int k = 0; k < int(shape().parts.size()); k++)
+            moves.push_back({f, k, -1000000, -1000000});
+    }
+    place({-1000000, -1000000, -1000000, -1000000, -1000000}, moves);
+    const std::string lines = placement_lines();
+    const std::string got = placement_rewritten(text.data(), text.size());
+    EXPECT_LE(got.size(), size_t(placement_max_size + placement_room));
+    place({}, {});
+    std::string why;
+    EXPECT_EQ(read_text(got.c_str(), &why), "read") << why;
+    EXPECT_EQ(placement_lines(), lines);
     place({}, {});
 }
 
