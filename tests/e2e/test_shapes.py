@@ -319,12 +319,9 @@ class Shapes(unittest.TestCase):
                     H.wait_until(lambda: run.screenshot()[2] == want, timeout=5, what="frame %d" % i)
                 except TimeoutError:
                     self.fail("frame %d: %s" % (i, H.diff(run.screenshot()[2], want)))
-            placement = os.path.join(d, "out-placement.txt")
-            before = H.file_id(placement)
             run.keys("ctrl+s")
             run.wait_stderr(start + export_lines(shape))
-            H.wait_replaced(placement, before)
-            run.close()
+            run.close()   # taken after the export, whose files are all written by the exit
             self.assertEqual(run.wait(), (0, start + export_lines(shape)))
         self.check_export(shape, d, images)
 
