@@ -182,18 +182,20 @@ class Phaser(unittest.TestCase):
             self.assertEqual(H.rgba_faults(base64.b64decode(drawn), want, "frame %d" % i), "")
 
     def test_phaser_plays_each_frame_for_its_duration(self):
-        """Durations taken from the placement file by L: Phaser reads each
-        frame's from the data file and, playing the loop, shows each frame
-        that long, to within a step of its game loop (60 a second)."""
+        """Durations written into the placement file, which the running
+        program takes as it changes: Phaser reads each frame's from the data
+        file and, playing the loop, shows each frame that long, to within a
+        step of its game loop (60 a second)."""
         H.play_fixture(self)
         durations = (150, 40, 300, 100, 100, 500, 60, 700)
         with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
             f.write("body 0 0\n" + "".join("frame %d  ms %d\n" % (i, ms)
                                           for i, ms in enumerate(durations) if ms != 100))
-        self.run_.keys("l", "Print")
         placed = "%s  frames 0 1 2 5 6 7" % H.placement_text()
-        err = (H.STARTED + "Placement from out-placement.txt: %s\n" % placed
-               + H.saving_lines().replace(H.placement_text() + "\n", placed + "\n"))
+        taken = H.STARTED + "Placement from out-placement.txt: %s\n" % placed
+        self.run_.wait_stderr(taken)
+        self.run_.keys("Print")
+        err = taken + H.saving_lines().replace(H.placement_text() + "\n", placed + "\n")
         self.assertEqual(self.run_.wait_stderr(err), err)
 
         site = make_site(self, "page.html", [os.path.join(self.dir, name) for name in (H.SHEET, H.SHEET_DATA)])
