@@ -109,6 +109,27 @@ static void BM_scale(benchmark::State &state)
 }
 BENCHMARK(BM_scale)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
+// The chosen part's outline drawn onto a window 128k square, once a frame on
+// show: finding the body's box in the frame and drawing its four sides.
+static void BM_outline(benchmark::State &state)
+{
+    const int k = int(state.range(0));
+    SDL_Surface *src = new_frame();
+    const SDL_PixelFormat *f = src->format;
+    SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, default_w * k, default_h * k, f->BitsPerPixel,
+                                            f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    pick_part(part_body);
+    int frame = 0;
+    for (auto _ : state) {
+        draw_outline(dst, k, frame++ & 7);
+        benchmark::ClobberMemory();
+    }
+    pick_part(-1);
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+}
+BENCHMARK(BM_outline)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
 // One frame written as BMP into memory: the encoding part of the export,
 // without the file system.
 static void BM_encode_bmp(benchmark::State &state)

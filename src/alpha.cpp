@@ -74,20 +74,6 @@ long hidden_pixels(SDL_Surface *image)
     return n;
 }
 
-long partial_pixels(SDL_Surface *image)
-{
-    if (!image->format->Amask || !own_transparency(image) || SDL_LockSurface(image) < 0)
-        return 0;
-    long n = 0;
-    for (int y = 0; y < image->h; y++)
-        for (int x = 0; x < image->w; x++) {
-            const SDL_Color c = decoded_at(image, x, y);
-            n += c.unused > 0 && c.unused < 255 && !is_key(c);
-        }
-    SDL_UnlockSurface(image);
-    return n;
-}
-
 SDL_Surface *alpha_keyed(SDL_Surface *image)
 {
     SDL_Surface *flat = SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 32, 0xff0000,

@@ -114,6 +114,20 @@ static void each_layer(int i, Draw draw)
     }
 }
 
+bool place_part(int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to)
+{
+    if (part < 0 || part >= int(shape().parts.size()))
+        return false;
+    const int i = loop_frame(frame);
+    SDL_Surface *src = layer_image(part, i);
+    if (!src)
+        return false;
+    int dx, dy;
+    layer_offset(part, i, dx, dy);
+    image = src;
+    return place_layer(shape().w, shape().h, src, dx, dy, from, to);
+}
+
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
 {
     if (ground)

@@ -1,9 +1,11 @@
 // Bound: the size an image file's header declares, read before any pixel is
 // decoded, so that a small file claiming a huge picture costs neither time
 // nor memory.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <SDL/SDL_image.h>
@@ -35,6 +37,7 @@ struct declared {
     long w = -1, h = -1;
     long colours = -1;
     bool overrun = false;
+    bool misread = false;  // a number SDL_image would read otherwise than it is written
 };
 
 static bool read_at(SDL_RWops *rw, long at, Uint8 *buf, int n)
@@ -166,33 +169,43 @@ static declared pcx_size(SDL_RWops *rw)
     return d;
 }
 
-// A decimal number in a text header, after blanks and, if comment is given,
-// comments from that character to the end of the line; -1 if none. Large
-// numbers stop growing past what any bound needs.
-static long text_number(SDL_RWops *rw, char comment)
+// Numbers past what SDL_image's int holds it would misread (wrapped, or
+// signed overflow): a header that holds one is refused.
+constexpr long text_number_max = INT_MAX;
+constexpr long misread = -2;  // a number SDL_image would read as something else
+
+static bool is_blank(char c)
 {
-    char c = 0;
-    bool in_comment = false;
-    while (SDL_RWread(rw, &c, 1, 1) == 1) {
-        if (in_comment) {
-            in_comment = c != '\n' && c != '\r';
-            continue;
-        }
-        if (comment && c == comment)
-            in_comment = true;
-        else if (c >= '0' && c <= '9')
-            break;
-        else if (!strchr(" \t\r\n\v\f", c))
-            return -1;
-    }
-    if (c < '0' || c > '9')
-        return -1;
+    return strchr(" \t\r\n\v\f", c) && c;
+}
+
+// Digits from c on, as far as they go: the number, or misread past an int.
+// The byte after them is read too, as SDL_image reads it.
+static long digits(SDL_RWops *rw, char c)
+{
     long n = 0;
     do {
-        if (n < 1000000000L)
-            n = n * 10 + (c - '0');
+        n = n > text_number_max ? n : n * 10 + (c - '0');
     } while (SDL_RWread(rw, &c, 1, 1) == 1 && c >= '0' && c <= '9');
-    return n;
+    return n > text_number_max ? misread : n;
+}
+
+// A number in a PNM header, as SDL_image's reader takes it: after blanks
+// and comments from # to the line's end, the first byte is a digit whatever
+// it is, so anything but a digit is misread; -1 if the file ends first.
+static long pnm_number(SDL_RWops *rw)
+{
+    char c;
+    do {
+        if (SDL_RWread(rw, &c, 1, 1) != 1)
+            return -1;
+        while (c == '#')
+            do {
+                if (SDL_RWread(rw, &c, 1, 1) != 1)
+                    return -1;
+            } while (c != '\r' && c != '\n');
+    } while (is_blank(c));
+    return c >= '0' && c <= '9' ? digits(rw, c) : misread;
 }
 
 // PNM (P1 to P6): width and height after the magic, with comments.
@@ -200,10 +213,28 @@ static declared pnm_size(SDL_RWops *rw)
 {
     declared d;
     if (SDL_RWseek(rw, 2, RW_SEEK_SET) == 2) {
-        d.w = text_number(rw, '#');
-        d.h = d.w < 0 ? -1 : text_number(rw, '#');
+        d.w = pnm_number(rw);
+        d.h = d.w < 0 ? -1 : pnm_number(rw);
     }
+    d.misread = d.w == misread || d.h == misread;
     return d;
+}
+
+// The next of the values line's numbers as scanf's %d reads it: blanks, a
+// sign, then digits; -1 when there is none (the reader's to refuse), misread
+// past an int. pos moves past it.
+static long xpm_number(const std::string &line, size_t &pos)
+{
+    while (pos < line.size() && is_blank(line[pos]))
+        pos++;
+    const bool negative = pos < line.size() && line[pos] == '-';
+    pos += pos < line.size() && (line[pos] == '-' || line[pos] == '+');
+    if (pos >= line.size() || line[pos] < '0' || line[pos] > '9')
+        return -1;
+    long n = 0;
+    for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9'; pos++)
+        n = n > text_number_max ? n : n * 10 + (line[pos] - '0');
+    return n > text_number_max ? misread : negative ? -n : n;
 }
 
 // Reads on past the next '"'; false if the file ends first.
@@ -256,23 +287,37 @@ static bool xpm_overrun(SDL_RWops *rw, long values, long w, long h, long colours
     return false;
 }
 
-// XPM: the values line, the first string after the "/* XPM */" comment.
+// XPM: the values line, the first string after the "/* XPM */" comment,
+// read as the reader reads it: "%d %d %d %d" of the text between its quotes.
 static declared xpm_size(SDL_RWops *rw)
 {
     declared d;
-    char c;
-    if (SDL_RWseek(rw, 9, RW_SEEK_SET) != 9)
+    if (SDL_RWseek(rw, 9, RW_SEEK_SET) != 9 || !past_quote(rw))
         return d;
-    while (SDL_RWread(rw, &c, 1, 1) == 1)
-        if (c == '"') {
-            const long values = SDL_RWtell(rw);
-            d.w = text_number(rw, 0);
-            d.h = d.w < 0 ? -1 : text_number(rw, 0);
-            d.colours = d.h < 0 ? -1 : text_number(rw, 0);
-            const long cpp = d.colours < 0 ? -1 : text_number(rw, 0);
-            d.overrun = xpm_overrun(rw, values, d.w, d.h, d.colours, cpp);
-            break;
-        }
+    const long values = SDL_RWtell(rw);
+    std::string line;
+    char c;
+    while (SDL_RWread(rw, &c, 1, 1) == 1 && c != '"')
+        if (line.size() < xpm_values_max)
+            line += c;
+    if (line.size() >= xpm_values_max) {
+        d.misread = true;  // blanks enough to hide a number from this reading
+        return d;
+    }
+    size_t pos = 0;
+    long n[4];
+    for (long &v : n)
+        v = xpm_number(line, pos);
+    if (std::count(n, n + 4, misread)) {
+        d.misread = true;
+        return d;
+    }
+    if (std::count(n, n + 4, -1))
+        return d;  // fewer than four numbers: the reader refuses the file
+    d.w = n[0];
+    d.h = n[1];
+    d.colours = n[2];
+    d.overrun = xpm_overrun(rw, values, d.w, d.h, d.colours, n[3]);
     return d;
 }
 
@@ -354,6 +399,8 @@ const char *over_declared_bound(SDL_RWops *rw, const char *ext)
 {
     const declared d = declared_size(rw, ext);
     SDL_RWseek(rw, 0, RW_SEEK_SET);
+    if (d.misread)
+        return "damaged image";
     if (d.w <= 0 || d.h <= 0)
         return nullptr;
     const char *over = over_bound(d.w, d.h);

@@ -51,6 +51,8 @@ constexpr int part_status = 3;
 constexpr int image_side_max = 32767;  // pixels, either way
 constexpr int image_square = 4096;
 constexpr long image_pixels_max = long(image_square) * image_square;
+// An XPM's values line ("40 2 1 1") longer than this is refused as damaged.
+constexpr size_t xpm_values_max = 4096;  // bytes
 
 constexpr const char *seq_folder = "seq";  // where the patterns below look
 constexpr const char *legs_pattern = "seq/leg-%01d.png";
@@ -68,6 +70,9 @@ constexpr const char *preview_file = "out-preview.gif";      // the loop, animat
 // it the tag is named after the folder worked in, or this when that has no name.
 constexpr const char *name_option = "--name";
 constexpr size_t name_max = 64;
+// --out DIR (or --out=DIR) writes those three into DIR instead; the BMPs and
+// the placement file stay in the folder worked in.
+constexpr const char *out_option = "--out";
 constexpr const char *unnamed_tag = "figure";
 constexpr int unsaved_status = 6;  // --export: a file could not be written
 constexpr int unread_placement_status = 7;  // --export: the placement file could not be read
@@ -215,6 +220,10 @@ constexpr std::array<groundcolour, 4> grounds = {{
 }};
 constexpr int check_side = 8;
 constexpr SDL_Color check_light = {255, 255, 255, 0};
+
+// The chosen part's outline on the window: alternating runs of this many
+// screen pixels, black and white.
+constexpr int outline_run = 4;
 
 // The onion skin: the frame before, blended this much (of 255) over magenta.
 constexpr int onion_strength = 64;

@@ -89,9 +89,9 @@ int save_handover()
     static handover files[3];
     handover &sheet = files[0], &data = files[1], &preview = files[2];
     const handnames names = export_names();
-    sheet.name = names.sheet;
-    data.name = names.data;
-    preview.name = names.preview;
+    sheet.name = handover_path(names.sheet);
+    data.name = handover_path(names.data);
+    preview.name = handover_path(names.preview);
     for (handover &f : files)
         f.why[0] = '\0';
     make_sheet(sheet, data, names);
@@ -120,6 +120,26 @@ int save_handover()
         unsaved++;
     }
     return unsaved;
+}
+
+// The BMP file of frame i (0-7): the last frame is written first.
+static void frame_name(char *buf, size_t size, int i)
+{
+    snprintf(buf, size, out_pattern, shape().frames - 1 - i);
+}
+
+std::vector<std::string> export_files()
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < shape().frames; i++) {
+        char name[64];
+        frame_name(name, sizeof name, i);
+        paths.push_back(name);
+    }
+    const handnames names = export_names();
+    for (const std::string &name : {names.sheet, names.data, names.preview})
+        paths.push_back(handover_path(name));
+    return paths;
 }
 
 // A frame's cause is not printed, but the title may show it.
@@ -152,7 +172,7 @@ int save_frames()
         read_frame(scratch, &frames_rgb[size_t(i) * frame_pixels() * 3]);
         if (usealpha)
             compose_rgba(&frames_rgba[size_t(i) * frame_pixels() * 4], i);
-        snprintf(names[i], sizeof names[i], out_pattern, nframes - 1 - i);
+        frame_name(names[i], sizeof names[i], i);
         const long size = encode_bmp(scratch);
         written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf.data(), size_t(size), frames[i]);
         err[i] = written[i] == 0 || size < 0 ? 0 : errno;
@@ -174,6 +194,18 @@ int save_frames()
     return unsaved;
 }
 
+// With --alpha, the pixels of partial alpha the sheet keeps and the BMPs and
+// the preview show fully or not at all, said once after the Saving lines.
+static void say_cut_alpha()
+{
+    long n = 0;
+    for (size_t k = 3; usealpha && k < frames_rgba.size(); k += 4)
+        n += frames_rgba[k] > 0 && frames_rgba[k] < 255;
+    if (n)
+        fprintf(stderr, "the BMPs and the preview cut %ld pixel%s of partial alpha at %d; the sheet keeps them\n",
+                n, n == 1 ? "" : "s", alpha_opaque);
+}
+
 int export_nana()
 {
     export_begun();
@@ -181,5 +213,6 @@ int export_nana()
     if (frames < 0)
         return 1;  // nothing written
     const int others = save_handover();
+    say_cut_alpha();
     return frames + others + (save_placement() ? 0 : 1);
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,48 +41,126 @@ static bool same_folder(const std::string &a, const char *b)
     return stat(a.c_str(), &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// From a terminal the working folder wins, as it always has; from a desktop
-// (a home folder that happens to hold a seq/) the body image's folder does.
-const char *enter_figure_folder(const char *body)
+// Moves into folder, if it holds a figure and is not the working folder
+// already, saying so with name, the body image's name there.
+static bool move_into(const std::string &folder, const char *name)
 {
-    const char *slash = strrchr(body, '/');
-    if (!slash || !(desktop || no_seq_here()))
-        return body;
-    const char *name = slash + 1;
     // A path that ends in a folder names no image to find beside it.
     if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return body;
-    const std::string given(body, slash);
-    const std::string folder = given.empty() ? "/" : given;
+        return false;
     if (!holds_figure(folder) || same_folder(folder, ".") || chdir(folder.c_str()) != 0)
-        return body;
+        return false;
     if (figure_file_in("."))
         fprintf(stderr, "Working in %s, where %s's %s is\n", folder.c_str(), name, figure_file);
     else
         fprintf(stderr, "Working in %s, where %s's %s/ is\n", folder.c_str(), name, seq_folder);
-    return name;
+    return true;
 }
 
-// The folder a path's file is in, links resolved; "" if it can't be found.
-static std::string real_folder(const char *path)
+// The path's folder, as given: "" for none, "/" for the root.
+static std::string given_folder(const char *path, const char *slash)
 {
-    const char *slash = strrchr(path, '/');
-    const std::string given = !slash ? "." : slash == path ? "/" : std::string(path, slash);
+    return slash == path ? "/" : std::string(path, slash);
+}
+
+// From a terminal the working folder wins, as it always has; from a desktop
+// (a home folder that happens to hold a seq/) the body image's folder does.
+// A body image reached through a link (a shortcut on the desktop) with no
+// seq/ beside the link is looked for where the link leads.
+const char *enter_figure_folder(const char *body)
+{
+    if (!(desktop || no_seq_here()))
+        return body;
+    const char *slash = strrchr(body, '/');
+    if (slash && move_into(given_folder(body, slash), slash + 1))
+        return slash + 1;
+    struct stat st;
     char real[PATH_MAX];
-    return realpath(given.c_str(), real) ? real : "";
+    if (lstat(body, &st) != 0 || !S_ISLNK(st.st_mode) || !realpath(body, real))
+        return body;
+    static std::string target;  // the body image's path from here on
+    target = real;
+    const size_t cut = target.rfind('/');
+    if (!move_into(cut == 0 ? "/" : target.substr(0, cut), target.c_str() + cut + 1))
+        return body;
+    return target.c_str() + cut + 1;
+}
+
+// The path with its links resolved, the file's own too where it exists;
+// "" if its folder can't be found.
+static std::string real_path(const char *path)
+{
+    char real[PATH_MAX];
+    if (realpath(path, real))
+        return real;
+    const char *slash = strrchr(path, '/');
+    const std::string given = !slash ? "." : given_folder(path, slash);
+    if (!realpath(given.c_str(), real))
+        return "";
+    return std::string(real) + "/" + (slash ? slash + 1 : path);
+}
+
+// Whether a file's name is one of the image formats the program reads, and
+// not one of the files an export writes.
+static bool body_image_name(const char *name)
+{
+    static const char *const kinds[] = {"bmp", "gif", "jpg", "jpeg", "lbm", "iff", "pcx", "png", "pnm",
+                                        "ppm", "pgm", "pbm", "tga", "tif", "tiff", "xpm", "xv"};
+    const char *dot = strrchr(name, '.');
+    if (!dot || strcmp(name, sheet_file) == 0 || strcmp(name, preview_file) == 0)
+        return false;
+    for (int i = 0; i < shape().frames; i++) {
+        char frame[64];
+        snprintf(frame, sizeof frame, out_pattern, i);
+        if (strcmp(name, frame) == 0)
+            return false;
+    }
+    for (const char *kind : kinds)
+        if (strcasecmp(dot + 1, kind) == 0)
+            return true;
+    return false;
+}
+
+// The one image file in folder beside its seq/; "" if there are none or several.
+static std::string lone_image(const std::string &folder)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return "";
+    std::string found;
+    int count = 0;
+    while (const dirent *e = readdir(dir)) {
+        struct stat st;
+        if (body_image_name(e->d_name) && stat((folder + "/" + e->d_name).c_str(), &st) == 0
+            && S_ISREG(st.st_mode)) {
+            found = e->d_name;
+            count++;
+        }
+    }
+    closedir(dir);
+    return count == 1 ? found : "";
 }
 
 // A file manager's "Open with" on a frame: the body image given is one of
 // the frames in a figure's seq/, and no seq/ is to be found from there.
 std::string frame_opened(const char *body)
 {
-    const std::string folder = real_folder(body);
-    const size_t cut = folder.rfind('/');
-    if (cut == std::string::npos || folder.compare(cut + 1, std::string::npos, seq_folder) != 0
-        || holds_seq(folder))
+    const std::string real = real_path(body);
+    const size_t name = real.rfind('/');
+    const size_t cut = name == std::string::npos || name == 0 ? std::string::npos : real.rfind('/', name - 1);
+    if (cut == std::string::npos || real.compare(cut + 1, name - cut - 1, seq_folder) != 0
+        || holds_seq(real.substr(0, name)))
         return "";
+    const std::string figure = cut == 0 ? "/" : real.substr(0, cut);
+    const std::string image = lone_image(figure);
+    return std::string(seq_folder) + "/" + real.substr(name + 1) + " is one of the frames of the figure in "
+           + figure + "; open its body image" + (image.empty() ? "" : ", " + image);
+}
+
+std::string no_figure(const char *body)
+{
     const char *slash = strrchr(body, '/');
-    const std::string figure = cut == 0 ? "/" : folder.substr(0, cut);
-    return std::string(seq_folder) + "/" + (slash ? slash + 1 : body) + " is one of the frames of the figure in "
-           + figure + "; open its body image";
+    char here[PATH_MAX];
+    return std::string(slash ? slash + 1 : body) + " is not a figure's body image: no " + seq_folder
+           + "/ beside it or in " + (getcwd(here, sizeof here) ? here : ".");
 }

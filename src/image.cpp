@@ -13,7 +13,6 @@
 
 static const char *load_error_text = "";
 static char load_warning_text[400];
-static long partial_alpha;  // pixels of the last image --alpha rounded
 // With --alpha, each keyed surface loaded and the art's own RGBA beside it.
 static std::unordered_map<SDL_Surface *, SDL_Surface *> own_rgba;
 
@@ -252,8 +251,9 @@ static void add_warning(const char *format, ...)
 // What the artist may not expect from a decoded image: pixels the decoder
 // calls transparent or translucent show at full strength (only magenta is
 // transparent, unless --alpha), near-magenta ones, as an antialiased edge
-// leaves, show as a pink fringe, a soft shadow is all or nothing in the BMPs
-// and the preview with --alpha, and a picture larger than the window is cut.
+// leaves, show as a pink fringe, and a picture larger than the window is cut.
+// With --alpha, partial alpha is what the artist drew: no warning (an export
+// says what its BMPs and preview cut of it).
 static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
 {
     load_warning_text[0] = '\0';
@@ -270,10 +270,6 @@ static void check_pixels(SDL_Surface *image, SDL_Surface *keyed)
     else if (fringe)
         add_warning("%ld near-magenta %s will show as a pink fringe %s", fringe,
                     pixels_word(fringe), why);
-    if (partial_alpha)
-        add_warning("%ld %s of partial alpha; the sheet keeps them, the BMPs and the preview show "
-                    "them fully (alpha %d and above) or not at all",
-                    partial_alpha, pixels_word(partial_alpha), alpha_opaque);
     if (image->w > shape().w || image->h > shape().h)
         add_warning("%d \u00d7 %d, larger than the %d \u00d7 %d window; only its middle shows",
                     image->w, image->h, shape().w, shape().h);
@@ -285,7 +281,6 @@ static SDL_Surface *key_own_alpha(SDL_Surface *image)
 {
     if (!usealpha || !own_transparency(image))
         return image;
-    partial_alpha = partial_pixels(image);
     SDL_Surface *flat = alpha_keyed(image);
     SDL_FreeSurface(image);
     if (!flat)
@@ -309,7 +304,6 @@ static bool keep_rgba(SDL_Surface *keyed, SDL_Surface *rgba)
 SDL_Surface *load_image(const char *path)
 {
     load_warning_text[0] = '\0';
-    partial_alpha = 0;
     SDL_Surface *image = read_image(path);
     const bool composed = usealpha && !checkonly;  // --check composes no frame
     SDL_Surface *rgba = image && composed && own_transparency(image) ? alpha_rgba(image) : nullptr;

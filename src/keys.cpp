@@ -36,12 +36,12 @@ const movekey *move_key(SDLKey sym, SDLMod mod)
     return nullptr;
 }
 
-// Paused, the chosen part in the frame on show; with Shift, in every frame,
-// playing or paused.
+// Paused, the chosen part in the frame on show; with Shift, or while
+// playing (as a drag does), in every frame.
 static void move_chosen(const movekey &k, SDLMod mod, Uint32 now)
 {
     begin_change();
-    if (mod & KMOD_SHIFT)
+    if ((mod & KMOD_SHIFT) || !paused())
         move_part(chosen_part(), -1, k.dx, k.dy);
     else if (paused() && frame_on_show() >= 0)
         move_part(chosen_part(), frame_on_show(), k.dx, k.dy);
@@ -128,9 +128,10 @@ void press_key(const SDL_keysym &key)
             undo_change(now);
         else
             redo_change(now);
-    } else if (key.sym == part_key)
+    } else if (key.sym == part_key) {
         choose_part(key.mod & KMOD_SHIFT ? -1 : +1);
-    else if (const movekey *move = move_key(key.sym, key.mod))
+        picture_changed();  // the outline moves to the part chosen
+    } else if (const movekey *move = move_key(key.sym, key.mod))
         move_chosen(*move, key.mod, now);
     else if (key.sym == onion_key)
         toggle_onion();
@@ -164,7 +165,8 @@ bool keys_waiting()
 {
     SDL_PumpEvents();
     SDL_Event event;
-    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK) > 0;
+    // A button press too: the wheel zooms as + and - do.
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_MOUSEBUTTONDOWNMASK) > 0;
 }
 
 static std::array<Uint8, SDLK_LAST> down_before;  // SDL's key state as a resize begins

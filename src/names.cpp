@@ -55,6 +55,13 @@ handnames export_names()
     return n;
 }
 
+std::string handover_path(const std::string &name)
+{
+    if (outfolder.empty())
+        return name;
+    return outfolder + (outfolder.back() == '/' ? "" : "/") + name;
+}
+
 // The length of a well-formed UTF-8 sequence at s (n bytes left), or 0.
 static size_t utf8_length(const unsigned char *s, size_t n)
 {

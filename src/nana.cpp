@@ -93,10 +93,12 @@ static void explain_failure(const char *body)
     struct stat st;
     if (!shape().folder.empty() && stat(shape().folder.c_str(), &st) != 0 && errno == ENOENT) {
         const std::string frame = frame_opened(body);
-        if (frame.empty())
-            hint_seq_folder("");
-        else
+        if (!frame.empty())
             tell("%s\n", frame.c_str());
+        else if (desktop)
+            tell("%s\n", no_figure(body).c_str());
+        else
+            hint_seq_folder("");
     } else
         tell("%s: %s\n", failed_path.c_str(), image_error());
 }
@@ -156,6 +158,16 @@ int load_figure(const char *body)
         }
     }
     return 0;
+}
+
+std::vector<std::string> figure_files(const char *body)
+{
+    std::vector<std::string> paths = {body};
+    const figure_shape &fig = shape();
+    for (int part : fig.loads)
+        for (int i = 0; i < fig.frames; i++)
+            paths.push_back(frame_path(fig.parts[size_t(part)].pattern.c_str(), i));
+    return paths;
 }
 
 void free_figure()

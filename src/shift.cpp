@@ -1,6 +1,6 @@
 // Shifts: each part's own shift in each frame, on top of the five offsets,
 // and the part that Tab has chosen for moving.
-#include <cstdlib>
+#include <algorithm>
 
 #include "config.h"
 
@@ -22,14 +22,26 @@ int chosen_part()
     return chosen;
 }
 
-static bool within(const shift &s, int dx, int dy)
+void pick_part(int part)
 {
-    return std::abs(s.dx + dx) <= placement_limit && std::abs(s.dy + dy) <= placement_limit;
+    chosen = part >= 0 && part < int(shape().parts.size()) ? part : -1;
 }
 
-// dx and dy are single steps, so a shift never passes the limit by more than
-// one and the sums cannot overflow. A move in every frame is refused whole
-// if any frame would pass it, so the frames keep their spacing.
+// How far each shift of frames first..last may move one way (d): as far as
+// the nearest to placement_limit may go. Shifts stay within it, so no sum overflows.
+static int allowed(int part, int first, int last, int d, int shift::*axis)
+{
+    int lo = -placement_limit, hi = placement_limit;
+    for (int i = first; i <= last; i++) {
+        const int v = shifts[size_t(i)][size_t(part)].*axis;
+        lo = std::max(lo, -placement_limit - v);
+        hi = std::min(hi, placement_limit - v);
+    }
+    return lo <= hi ? std::clamp(d, lo, hi) : 0;
+}
+
+// A move in every frame stops where the first frame reaches the limit, so
+// the frames keep their spacing; a key's single step there moves nothing.
 bool move_part(int part, int frame, int dx, int dy)
 {
     const int n = shape().frames;
@@ -37,9 +49,10 @@ bool move_part(int part, int frame, int dx, int dy)
         return false;
     const int first = frame < 0 ? 0 : (frame % n + n) % n;
     const int last = frame < 0 ? n - 1 : first;
-    for (int i = first; i <= last; i++)
-        if (!within(shifts[size_t(i)][size_t(part)], dx, dy))
-            return false;
+    dx = allowed(part, first, last, dx, &shift::dx);
+    dy = allowed(part, first, last, dy, &shift::dy);
+    if (dx == 0 && dy == 0)
+        return false;
     for (int i = first; i <= last; i++) {
         shift &s = shifts[size_t(i)][size_t(part)];
         s.dx += dx;

@@ -24,16 +24,20 @@ static int start_nana(const char *body)
 }
 
 // Handles the waiting events; false once the window has been asked to close.
+// Pointer motions are followed once, for the last of them: they never queue
+// behind drawing.
 static bool drain_events()
 {
     bool running = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        pointer_event(event);
         if (event.type == SDL_QUIT)
             running = false;
         else if (event.type == SDL_KEYDOWN)
             press_key(event.key.keysym);
     }
+    follow_pointer();
     return running;
 }
 
@@ -131,6 +135,8 @@ int main(int argc, char *argv[])
         return checkonly || exportonly ? shaped : refuse_start(shaped);
     if (checkonly)
         return check_nana(body);
+    if (refuse_overwrite(body) != 0)
+        return refuse_start(4);
     if (exportonly)
         return export_batch(body);
     if (start_video() != 0)

@@ -53,6 +53,7 @@ extern bool desktop;    // --desktop: messages show in the window too
 extern bool exportonly; // --export: the figure exported once, no window opened
 extern bool trimsheet;  // --trim: the sheet holds only the frames' visible rectangle
 extern const char *handname;  // --name: the sheet's, data file's, preview's and tag's; or null
+extern std::string outfolder; // --out: the folder they are written to, as a full path; or ""
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
 
 // streams.cpp: standard input, output and error, never left closed
@@ -62,15 +63,18 @@ void guard_streams();  // first of all: /dev/null on any of descriptors 0, 1 and
 // (with --desktop, whenever the body image's folder has one)
 const char *enter_figure_folder(const char *body);  // the body path to load from the folder worked in
 // With body a frame inside a seq/ that holds no seq/: "seq/leg-0.png is one of
-// the frames of the figure in /home/ann/hero; open its body image"; else "".
+// the frames of the figure in /home/ann/hero; open its body image" (", body.png"
+// when the figure's folder holds one image file alone); else "".
 std::string frame_opened(const char *body);
+// With --desktop, a picture with no figure about it: "holiday.png is not a
+// figure's body image: no seq/ beside it or in /home/ann".
+std::string no_figure(const char *body);
 
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
-long partial_pixels(SDL_Surface *image);  // alpha 1 to 254, and not magenta
 // The image's pixels as straight RGBA bytes; alpha 0 and magenta as (0, 0, 0, 0); null if no memory.
 SDL_Surface *alpha_rgba(SDL_Surface *image);
 // A 32-bit surface whose pixels are R, G, B, A bytes (with alpha false, the
@@ -103,6 +107,10 @@ const char *figure_warnings();      // a line for each file loaded with a warnin
 int figure_failures();              // files of the last load_figure that would not load
 void free_figure();
 void note_warning(std::string &lines, const char *path);  // the last image's warning line, if any
+std::vector<std::string> figure_files(const char *body);  // the body image, then every frame in loading order
+
+// overwrite.cpp: an export never writes over a file the figure reads
+int refuse_overwrite(const char *body);  // 0, or 4 after naming both files
 
 // check.cpp: --check, the figure loaded as a run would, without a window
 int check_nana(const char *body);  // 0 all good, 1 warnings only, or a run's failure status
@@ -124,6 +132,10 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground = nullptr);
 void source_over(const Uint8 *src, Uint8 *dst);  // RGBA bytes: src laid over dst, in place
 void compose_rgba(Uint8 *rgba, int frame);  // W x H RGBA bytes, from (0, 0, 0, 0)
+// Where a part (in drawing order) lands in frame, as the composer lays it: its
+// keyed image, the part of it drawn (from) and where (to, before clipping to
+// the frame); false when it lies wholly outside.
+bool place_part(int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to);
 // The frame as the window shows it: blit_nana's, or with --alpha the RGBA
 // composition laid over the ground
 void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
@@ -151,7 +163,7 @@ void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
-bool keys_waiting();                     // around SDL_SetVideoMode: see keys.cpp
+bool keys_waiting();                     // or a button press; around SDL_SetVideoMode: see keys.cpp
 void keys_before_resize();
 void keys_after_resize();
 
@@ -172,6 +184,7 @@ void settle_view(Uint32 now);     // resizes the window to the zoom asked for, w
 Uint32 view_wait(Uint32 now);     // ms until settle_view would resize; never_due for none
 void scale_frame(SDL_Surface *src, SDL_Surface *dst, int k);  // same depth, dst k times as large
 int frame_on_show();              // the frame index 0 to N - 1 in the window, -1 before the first
+int view_zoom();                  // the scale the window shows the frame at now
 
 // play.cpp: pause, step and what a paused loop must redraw
 bool play_key(SDLKey sym, Uint32 now);  // Space, . and , ; false for other keys
@@ -213,6 +226,7 @@ int replace_file(const char *name, const void *data, size_t size);
 int export_nana();    // all of it, for Print Screen, Ctrl+S and --export
 int save_frames();    // its parts: the frames' BMP files (-1: none could be composed),
 int save_handover();  // then the sheet, its data file and the preview
+std::vector<std::string> export_files();  // the paths of the files above, placement aside
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 // A failed write's cause in the plain words the other messages use, or the
 // system's own in lower case.
@@ -225,6 +239,7 @@ struct handnames {
     std::string tag;  // NAME, or the name of the folder worked in
 };
 handnames export_names();
+std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
 
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
@@ -320,6 +335,15 @@ std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int 
 void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
 void close_banner();
 
+// pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms
+void pointer_event(const SDL_Event &event);  // every event, before a key press acts: a key ends a drag
+void follow_pointer();  // once the events are drained: the drag follows the last motion
+int part_at(int frame, int x, int y);  // the part on top at frame pixel (x, y), or -1 for none
+bool part_box(int frame, int part, SDL_Rect &box);  // the smallest box of the pixels it draws; false if none
+
+// outline.cpp: the chosen part's box marked on the window, never in a frame
+void draw_outline(SDL_Surface *screen, int zoom, int frame);  // after the frame, before the flip
+
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
 
@@ -332,8 +356,10 @@ struct shift {
 extern std::array<std::array<shift, parts_max>, frames_max> shifts;  // shifts[frame][part]
 void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before
 int chosen_part();           // the part chosen, or -1 for none
-// Moves a part's shift by a pixel or so in one frame (0 to N - 1) or, with frame -1,
-// in every frame; false, and nothing moved, when no part or past placement_limit.
+void pick_part(int part);    // a click's choice: a part, or -1 for none
+// Moves a part's shift in one frame (0 to N - 1) or, with frame -1, in every frame,
+// each way as far as placement_limit lets every frame moved go; false when
+// nothing moved (no part, or at the limit).
 bool move_part(int part, int frame, int dx, int dy);
 
 // undo.cpp: the history of changes of the placement (the five offsets, the

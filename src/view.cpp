@@ -139,7 +139,9 @@ void show_frame(int seq)
         blit_window(frame, seq, ground);
         present_zoomed();
     }
-    draw_banner(screen);  // with --desktop, over the frame on show, never into a frame
+    // What the window adds for the eye alone, over the frame on show, never into a frame.
+    draw_banner(screen);  // with --desktop
+    draw_outline(screen, zoom, seq);  // last of all
     SDL_Flip(screen);
 }
 
@@ -155,6 +157,11 @@ Uint32 view_wait(Uint32 now)
 int frame_on_show()
 {
     return shown < 0 ? -1 : shown % shape().frames;
+}
+
+int view_zoom()
+{
+    return zoom;
 }
 
 // Resizes the window to k times the canvas; false, at the old size, if it can't be.

@@ -563,12 +563,21 @@ def frames_text(shifts):
     return "  frames " + " ".join(map(str, frames)) if frames else ""
 
 
-def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None):
+def cut_line(frames):
+    """The line an --alpha export says after its Saving lines, for frames
+    composed as the sheet holds them (rows of (r, g, b, a)): how many pixels of
+    partial alpha its BMPs and preview cut; "" if none."""
+    n = sum(0 < px[3] < 255 for frame in frames for row in frame for px in row)
+    return ("the BMPs and the preview cut %s of partial alpha at 128; the sheet keeps them\n" % _pixels(n)
+            if n else "")
+
+
+def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None, cut=""):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
     by its "Couldn't save" line when its number is in failed; the sheet, its
     data file and the preview, each followed by its "Couldn't save" line and
-    its cause when causes (a name: cause mapping) names it; then the
-    placement it used (with its shifts), and whether out-placement.txt could
+    its cause when causes (a name: cause mapping) names it; with --alpha its
+    cut line (cut_line); then the placement it used (with its shifts), and whether out-placement.txt could
     not be saved."""
     text = ""
     for n in range(7, -1, -1):
@@ -579,6 +588,7 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
         text += "Saving %s\n" % name
         if name in (causes or {}):
             text += "Couldn't save %s\n%s\n" % (name, causes[name])
+    text += cut
     text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
     if not placement_saved:
         text += "Couldn't save out-placement.txt\n"
@@ -788,6 +798,45 @@ def compose(figure, i, offsets=None, alpha=False, shifts=None):
     return out
 
 
+def part_pixels(figure, i, offsets=None, shifts=None):
+    """For each part in drawing order, the set of frame pixels (x, y) it draws
+    in frame i, laid as compose() lays it: where it is not magenta, within
+    the frame, whether or not a later part covers it."""
+    o = dict(ZERO, **(offsets or {}))
+    i &= 7
+    layers = ((figure["legs"][i], 0, 0), (figure["arml"][i], o["armw"], o["armoffy"]),
+              (figure["armr"][i], -o["armw"], o["armoffy"]),
+              (figure["body"], OFFSETX[i] + o["bgoffx"], OFFSETY[i] + o["bgoffy"]),
+              (figure["face"][i], 0, o["faceoffy"]), (figure["feet"][i], 0, 0))
+    out = []
+    for part, (image, dx, dy) in zip(PART_NAMES, layers):
+        sx, sy = (shifts or {}).get((i, part), (0, 0))
+        h, w = len(image), len(image[0])
+        x0, y0 = WIN // 2 - int(w / 2) + dx + sx, WIN // 2 - int(h / 2) + dy + sy
+        out.append({(x0 + x, y0 + y) for y in range(h) for x in range(w)
+                    if 0 <= x0 + x < WIN and 0 <= y0 + y < WIN and image[y][x][:3] != MAGENTA})
+    return out
+
+
+def outlined(rows, k, pixels):
+    """The window showing rows (a frame) k times as large, with the outline
+    of the chosen part drawing pixels (a set of frame pixels; none: no
+    outline): for their box x0..x1, y0..y1, screen columns k*x0 - 1 and
+    k*(x1 + 1) and rows k*y0 - 1 and k*(y1 + 1), clipped to the picture,
+    black where (x + y) // 4 is even, else white."""
+    out = [[px for px in row for _ in range(k)] for row in rows for _ in range(k)]
+    if not pixels:
+        return out
+    xs, ys = [x for x, _ in pixels], [y for _, y in pixels]
+    left, right, top, bottom = k * min(xs) - 1, k * (max(xs) + 1), k * min(ys) - 1, k * (max(ys) + 1)
+    ring = {(x, y) for x in range(left, right + 1) for y in (top, bottom)}
+    ring |= {(x, y) for y in range(top, bottom + 1) for x in (left, right)}
+    for x, y in ring:
+        if 0 <= x < len(out[0]) and 0 <= y < len(out):
+            out[y][x] = (0, 0, 0) if (x + y) // 4 % 2 == 0 else (255, 255, 255)
+    return out
+
+
 def _pixels(n):
     return "%d pixel%s" % (n, "" if n == 1 else "s")
 
@@ -796,14 +845,13 @@ def image_warning(image, alpha=False):
     """What the program says of an image, rows of (r, g, b) or (r, g, b, a),
     before the Loaded line: pixels with alpha below 255 show at full strength
     (with --alpha, alpha below 128 is magenta and no such warning is given),
-    near-magenta ones as a pink fringe, with --alpha pixels of alpha 1 to 254
-    fully or not at all, and a picture larger than the window only in part;
-    exact magenta is transparent. "" if nothing."""
-    translucent = fringe = partial = 0
+    near-magenta ones as a pink fringe, and a picture larger than the window
+    only in part; exact magenta is transparent. With --alpha, partial alpha is
+    no warning. "" if nothing."""
+    translucent = fringe = 0
     for row in image:
         for px in row:
             a = px[3] if len(px) == 4 else 255
-            partial += alpha and 0 < a < 255 and px[:3] != MAGENTA
             if px[:3] == MAGENTA or (alpha and a < 128):
                 continue
             translucent += not alpha and a < 255
@@ -818,10 +866,6 @@ def image_warning(image, alpha=False):
         said.append("%s %s; or run with --alpha" % (alpha_words, ONLY_MAGENTA))
     elif fringe:
         said.append("%s near-magenta %s will show as a pink fringe %s" % (n, word, ONLY_MAGENTA))
-    if partial:
-        said.append("%s of partial alpha; the sheet keeps them, the BMPs and the preview show them"
-                    " fully (alpha 128 and above) or not at all"
-                    % _pixels(partial))
     h, w = len(image), len(image[0])
     if w > WIN or h > WIN:
         said.append(oversized(w, h))

@@ -15,11 +15,11 @@ import harness as H
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "figure")
 
 
-def export(run, d, offsets=None):
+def export(run, d, offsets=None, cut=""):
     """Presses Print Screen; the eight files' bytes once all are written."""
     before = H.file_id(os.path.join(d, "out00.bmp"))
     run.keys("Print")
-    run.wait_stderr(H.saving_lines(offsets=offsets))
+    run.wait_stderr(H.saving_lines(offsets=offsets, cut=cut))
     H.wait_replaced(os.path.join(d, "out00.bmp"), before)
     return H.exported(d)
 
@@ -111,7 +111,7 @@ class Alpha(unittest.TestCase):
                 expected = H.warning_lines(figure, "body.png", alpha=True) + H.LOADED
                 self.assertEqual(run.wait_lines(expected), expected)
                 run.find_window()
-                export(run, d)
+                export(run, d, cut=H.cut_line([H.compose_rgba(figure, i) for i in range(8)]))
                 self.assert_frames(d, figure)
                 keyed = [H.compose(figure, i, alpha=True) for i in range(8)]
                 self.assertEqual(H.handover_faults(d, keyed, names=(H.PREVIEW, H.SHEET_DATA)), [])
@@ -186,8 +186,9 @@ class Alpha(unittest.TestCase):
                 expected = want + H.LOADED
                 self.assertEqual(run.wait_lines(expected), expected)
                 run.find_window()
-                export(run, d)
-                expected += H.saving_lines()
+                cut = lambda: H.cut_line([H.compose_rgba(figure, i) for i in range(8)])
+                export(run, d, cut=cut())
+                expected += H.saving_lines(cut=cut())
                 self.assert_frames(d, figure)
                 # A face frame resaved with alpha, 127 and 128 side by side.
                 face = [[(200, 10 * (x % 8), 20 * (y % 4), (127, 128, 0, 255)[(x + y) % 4]) for x in range(16)]
@@ -200,46 +201,50 @@ class Alpha(unittest.TestCase):
                     line for line in H.warning_lines(figure, alpha=True).splitlines(True)
                     if line.startswith("seq/grenade2-003.png: "))
                 self.assertEqual(run.wait_lines(expected), expected)
-                export(run, d)
+                export(run, d, cut=cut())
                 self.assert_frames(d, figure)
                 run.keys("F5")
-                expected += H.saving_lines() + "Reloaded 41 files\n" + H.warning_lines(figure, alpha=True)
+                expected += H.saving_lines(cut=cut()) + "Reloaded 41 files\n" + H.warning_lines(figure, alpha=True)
                 self.assertEqual(run.wait_lines(expected), expected)
                 run.close()
                 self.assertEqual(run.wait(), (0, expected))
 
-    def test_partial_alpha_is_said_once_per_file(self):
-        """With --alpha, pixels of alpha 1 to 254 are all or nothing: one
-        line per file counts them. Magenta pixels, whatever their alpha, and
-        alpha 0 and 255 count for nothing; without --alpha the usual line."""
+    def test_partial_alpha_is_no_warning_and_the_export_counts_its_cut(self):
+        """With --alpha, pixels of alpha 1 to 254 are what the artist drew:
+        no line at load, --check all good (status 0). An export says once,
+        after its Saving lines, how many pixels of partial alpha its BMPs and
+        preview cut, counted on this test's own RGBA composition of the
+        frames (a shadow laid over opaque pixels is no longer partial there).
+        Without --alpha the usual warning, and --check's status 1."""
         shadow = (40, 40, 40, 89)   # a 35 % shadow
-        line = lambda n: ("seq/arm-r-2.png: %s of partial alpha; the sheet keeps them, the BMPs and the preview "
-                          "show them fully (alpha 128 and above) or not at all\n" % n)
-        # (case, the frame's pixels, --alpha, its line)
+        # (case, the frame's pixels, --alpha)
         cases = [
-            ("a shadow under opaque pixels", [[shadow] * 12, [(200, 30, 30, 255)] * 12] * 4 + [[shadow] * 12] * 4,
-             True, line("96 pixels")),
-            ("every partial alpha", [[(10, 200, 10, a) for a in range(k, k + 127)] for k in (1, 128)],
-             True, line("254 pixels")),
-            ("one pixel", [[(10, 200, 10, 255), (10, 200, 10, 1), (10, 200, 10, 0)]], True, line("1 pixel")),
+            ("a shadow beside opaque pixels", [[shadow] * 12, [(200, 30, 30, 255)] * 12] * 4 + [[shadow] * 12] * 4,
+             True),
+            ("every partial alpha", [[(10, 200, 10, a) for a in range(k, k + 127)] for k in (1, 128)], True),
+            ("one pixel", [[(10, 200, 10, 255), (10, 200, 10, 1), (10, 200, 10, 0)]], True),
             ("magenta of any alpha, opaque and clear pixels", [[H.MAGENTA + (a,) for a in (1, 89, 254)]
-                                                               + [(10, 200, 10, 255), (10, 200, 10, 0)]],
-             True, ""),
-            ("without --alpha", [[shadow] * 3], False,
-             "seq/arm-r-2.png: 3 pixels with alpha below 255 will show at full strength %s; "
-             "or run with --alpha\n" % H.ONLY_MAGENTA),
+                                                               + [(10, 200, 10, 255), (10, 200, 10, 0)]], True),
+            ("without --alpha", [[shadow] * 3], False),
         ]
         figure = H.fixture_figure()
-        for name, pixels, alpha, want in cases:
+        figure["legs"][3] = figure["legs"][2]  # no picture larger than the window: with --alpha, all good
+        for name, pixels, alpha in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
                 figure["armr"][2] = pixels
                 H.write_figure(d, figure)
-                got = subprocess.run([H.binary(), "--check", "body.bmp"] + ["--alpha"] * alpha, cwd=d,
-                                     env=H.program_env(None), capture_output=True, text=True,
-                                     timeout=H.DEFAULT_TIMEOUT)
-                said = [l + "\n" for l in got.stderr.splitlines() if l.startswith("seq/arm-r-2.png")]
-                self.assertEqual("".join(said), want)
-                self.assertEqual(got.stderr, H.warning_lines(figure, alpha=alpha) + got.stderr.splitlines(True)[-1])
+                run = lambda *args: subprocess.run([H.binary()] + list(args) + ["body.bmp"] + ["--alpha"] * alpha,
+                                                   cwd=d, env=H.program_env(None), capture_output=True,
+                                                   text=True, timeout=H.DEFAULT_TIMEOUT)
+                warned = H.warning_lines(figure, alpha=alpha)
+                self.assertEqual("seq/arm-r-2.png" in warned, not alpha)
+                check = run("--check")
+                self.assertEqual((check.returncode, check.stderr),
+                                 (1, warned + check.stderr.splitlines(True)[-1]) if not alpha
+                                 else (0, "41 files: all good\n"))
+                cut = H.cut_line([H.compose_rgba(figure, i) for i in range(8)]) if alpha else ""
+                batch = run("--export")
+                self.assertEqual((batch.returncode, batch.stderr), (0, warned + H.saving_lines(cut=cut)))
 
     def test_example_saved_with_alpha_exports_as_the_original(self):
         """The example figure with every magenta pixel made transparent black

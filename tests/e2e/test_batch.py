@@ -246,12 +246,18 @@ class Export(unittest.TestCase):
                 self.assertEqual((meta["image"], meta["frameTags"][0]["name"]), (name + ".png", name))
                 for f in written(d):
                     os.remove(os.path.join(d, f))
-        bad = [["--name", ""], ["--name="], ["--name", "x" * 65], ["--name", "a.b"], ["--name", "a/b"],
-               ["--name", "h\u00e9ro"], ["--name", "a b"], ["body.bmp", "--name"],
-               ["--name", "a", "--name", "b"], ["--check"], ["--desktop"]]
-        for args in bad:
+        rule = ": a name is 1 to 64 letters, digits, - or _"
+        bad = [(["--name", ""], "--name " + rule), (["--name="], "--name " + rule),
+               (["--name", "x" * 65], "--name " + "x" * 65 + rule), (["--name", "a.b"], "--name a.b" + rule),
+               (["--name", "a/b"], "--name a/b" + rule), (["--name", "h\u00e9ro"], "--name h\u00e9ro" + rule),
+               (["--name", "a b"], "--name a b" + rule), (["body.bmp", "--name"], "--name needs a value after it"),
+               (["--name", "a", "--name", "b"], "--name is given twice"),
+               (["--check"], "--export and --check don't go together"),
+               (["--desktop"], "--export and --desktop don't go together")]
+        for args, hint in bad:
             with self.subTest(args=args):
-                self.assertEqual(export(args + ["body.bmp"] * ("body.bmp" not in args), d), (4, USAGE))
+                self.assertEqual(export(args + ["body.bmp"] * ("body.bmp" not in args), d),
+                                 (4, USAGE + hint + " (tumblix --help)\n"))
                 self.assertEqual(written(d), {})
 
     def test_the_tag_is_the_folders_name(self):

@@ -14,6 +14,13 @@ import test_check
 from huge import bmp, gif, jpeg, lbm, pcx, png, pnm, tga, tiff, xpm
 
 HUGE = "16000 \u00d7 16000 pixels; at most 16777216 (4096 \u00d7 4096)"
+
+
+def xpm_text(values, colours=("a c #102030",), rows=("a" * 40, "a" * 39 + "b")):
+    """An XPM of the values line, colour lines and rows given; by default 40
+    x 2 with a pixel of no colour, which SDL_image's reader crashes on."""
+    lines = ['"%s",' % line for line in (values,) + tuple(colours) + tuple(rows)]
+    return ("/* XPM */\nstatic char *frame[] = {\n" + "\n".join(lines) + "\n};\n").encode()
 FRAME = "seq/foot-5.png"
 
 
@@ -57,6 +64,18 @@ CASES = [
      "16777217 colours; at most 16777216"),
     ("XPM of 2147483647 colours", "body.xpm", xpm(1, 1, 2147483647),
      "2147483647 colours; at most 16777216"),
+    # The values line read as SDL_image reads it ("%d %d %d %d"): signs,
+    # blanks and leading zeros; numbers past an int, which it would wrap, and
+    # a PNM size starting with anything but a digit, which it would take for
+    # one, are refused.
+    ("XPM of +40 with a pixel of no colour", "body.xpm", xpm_text("+40 2 1 1"), "damaged image"),
+    ("XPM of 0040 after blanks, +2 +1 +1", "body.xpm", xpm_text(" \t 0040 +2 +1 +1"), "damaged image"),
+    ("XPM of +40 x +2 in 01 colour, whole", "body.xpm", xpm_text(" +40 +2 01 1", rows=("a" * 40,) * 2), None),
+    ("XPM 4294967336 wide, 40 as an int", "body.xpm", xpm_text("4294967336 2 1 1"), "damaged image"),
+    ("XPM -4294967256 wide, 40 as an int", "body.xpm", xpm_text("-4294967256 2 1 1"), "damaged image"),
+    ("XPM whose colour line is as long as its key", "body.xpm", xpm_text("1 1 1 1", ("a",), ("a",)),
+     "damaged image"),
+    ("PPM whose width starts with a letter", "body.ppm", b"P6\nz0000 2\n255\n" + bytes(48), "damaged image"),
 ]
 
 
@@ -71,6 +90,9 @@ class Bound(unittest.TestCase):
                 H.write_figure(d, figure)
                 with open(os.path.join(d, body), "wb") as f:
                     f.write(data)
+                if cause is None:   # read whole: the figure loads with it
+                    self.assertEqual(test_check.check([body], d)[0], 1)
+                    continue
                 want = "Couldn't load body image %s: %s\n" % (body, cause)
                 failed = 1
                 if not body.endswith(".tga"):

@@ -163,10 +163,10 @@ class Folder(unittest.TestCase):
         """A frame of seq/ given as the body image ("Open with" on it), with
         no seq/ where the run starts nor in that seq/: legs fail, status 2, and
         the second line names the figure's folder, absolute, with or without
-        --desktop, from a window or --check; any other image beside no seq/
-        keeps its line."""
+        --desktop, from a window or --check, and the body image, the one image
+        file beside seq/; any other image beside no seq/ keeps its line."""
         mistaken = ("Couldn't load legs\nseq/leg-0.png is one of the frames of the figure in %s; "
-                    "open its body image\n" % os.path.realpath(self.hero))
+                    "open its body image, body.bmp\n" % os.path.realpath(self.hero))
         check_sum = "41 files: 40 failed, 0 with warnings\n"
         xvfb = H.Xvfb()
         self.addCleanup(xvfb.stop)
@@ -191,6 +191,44 @@ class Folder(unittest.TestCase):
             self.assertEqual(run.wait()[1].splitlines()[1],
                              "seq/: no such folder here; run tumblix from the folder that holds seq/")
 
+
+    def test_desktop_words_links_and_pictures_of_no_figure(self):
+        """With --desktop: a picture with no seq/ about it (a holiday photo)
+        says so in desktop words after the legs' failure (status 2); a body
+        image or a frame reached through a link on the desktop is followed to
+        the figure's folder; the frame's words name the body image only when
+        it is the one image file there (the export's own files aside).
+        --check runs as a start would, with no display."""
+        real = os.path.realpath(self.home)
+        desk = os.path.join(self.home, "Desktop")
+        os.makedirs(desk)
+        H.write_bmp(os.path.join(self.home, "holiday.png"), self.figure["body"])
+        os.symlink("../art/hero/body.bmp", os.path.join(desk, "hero.bmp"))
+        os.symlink("../art/hero/seq/leg-2.png", os.path.join(desk, "leg.png"))
+        for name in ("out03.bmp", H.SHEET, H.PREVIEW):   # an export's files are no body image
+            H.write_bmp(os.path.join(self.hero, name), self.figure["body"])
+        hero = os.path.realpath(self.hero)
+        summary = "41 files: 40 failed, 0 with warnings\n"
+        frame = ("Couldn't load legs\nseq/leg-2.png is one of the frames of the figure in %s; "
+                 "open its body image%s\n" + summary)
+        # (the path given, --desktop, a file to add beside the body image, status, the lines)
+        cases = (
+            ("holiday.png", True, None, 2, "Couldn't load legs\nholiday.png is not a figure's body image: "
+                                            "no seq/ beside it or in %s\n%s" % (real, summary)),
+            ("holiday.png", False, None, 2, "Couldn't load legs\nseq/: no such folder here; run tumblix "
+                                             "from the folder that holds seq/\n" + summary),
+            ("Desktop/hero.bmp", True, None, 1, working_in(hero) + H.warning_lines(self.figure)
+             + "41 files: 0 failed, 9 with warnings\n"),
+            ("Desktop/leg.png", True, None, 2, frame % (hero, ", body.bmp")),
+            ("Desktop/leg.png", True, "sketch.PNG", 2, frame % (hero, "")),
+        )
+        for given, desktop, extra, status, lines in cases:
+            with self.subTest(given=given, desktop=desktop, extra=extra):
+                if extra:
+                    H.write_bmp(os.path.join(self.hero, extra), self.figure["body"])
+                args = ["--check", os.path.join(self.home, given)] + ["--desktop"] * desktop
+                with H.Tumblix(args, self.home, None, NO_DISPLAY) as run:
+                    self.assertEqual(run.wait(), (status, lines))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

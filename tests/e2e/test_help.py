@@ -40,7 +40,7 @@ class Help(unittest.TestCase):
                              "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
                              "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen",
                              "--alpha", "--check", "--desktop", "Ctrl+S", "Space", "O",
-                             "--export", "--name NAME", "--trim"):
+                             "--export", "--name NAME", "--out DIR", "--trim"):
                     self.assertIn(text, out)
 
     def test_version(self):
@@ -49,14 +49,21 @@ class Help(unittest.TestCase):
         self.assertEqual(version(), "1.2.0")
 
     def test_other_command_lines_are_unchanged(self):
+        """Status 4, nothing on standard output, the usage line first; then
+        the mistake named, but for no argument at all and two body images."""
         usage = "Syntax:  tumblix bgnd.bmp\n"
-        for args in ([], ["--help", "x"], ["--version", "--help"], ["--alpha"], ["--check"],
-                     ["--alpha", "--check"], ["b.png", "c.png"], ["--alpha", "b.png", "--alpha"],
-                     ["--check", "b.png", "--check"], ["--alpha", "--help"], ["b.png", "--version"],
-                     ["--check", "-h"]):
+        none = "no body image given"
+        for args, hint in (([], ""), (["--help", "x"], "--help goes alone"),
+                           (["--version", "--help"], "--version goes alone"), (["--alpha"], none),
+                           (["--check"], none), (["--alpha", "--check"], none), (["b.png", "c.png"], ""),
+                           (["--alpha", "b.png", "--alpha"], "--alpha is given twice"),
+                           (["--check", "b.png", "--check"], "--check is given twice"),
+                           (["--alpha", "--help"], "--help goes alone"), (["b.png", "--version"], "--version goes alone"),
+                           (["--check", "-h"], "-h goes alone")):
             with self.subTest(args):
                 got = run(*args)
-                self.assertEqual((got.returncode, got.stdout, got.stderr), (4, "", usage))
+                said = usage + (hint + " (tumblix --help)\n" if hint else "")
+                self.assertEqual((got.returncode, got.stdout, got.stderr), (4, "", said))
         # A body image named like an option is given by its path; with no
         # display the run then fails at the video, not at the argument; so
         # does a run with --alpha, before or after the path.

@@ -1,8 +1,8 @@
 """Each part tuned in each frame, end to end: Tab and Shift+Tab choose a
 part, Ctrl with an arrow or keypad 4, 6, 8, 2 moves it one pixel in the frame
-on show while paused, Ctrl+Shift in all eight frames; the window (paused,
-playing, in the onion skin, zoomed) and every exported file show exactly the
-frames composed here from the art and the shifts, a part pushed past the
+on show while paused, in all eight while playing or with Ctrl+Shift; the window (paused,
+playing, in the onion skin, zoomed, the chosen part outlined) and every
+exported file show exactly the frames composed here from the art and the shifts, a part pushed past the
 edge clipped; Ctrl+Z undoes any change of the placement, L's included, and
 Ctrl+Shift+Z and Ctrl+Y redo it; the title follows every step."""
 import os
@@ -10,7 +10,7 @@ import re
 import unittest
 
 import harness as H
-from test_play import near, onion, unscale
+from test_play import near, onion
 
 # xdotool's names for the move keys. The keypad's are the names its keys have
 # with Num Lock off (KP_Left is keypad 4): xdotool would add Shift to reach KP_4.
@@ -58,7 +58,14 @@ class Tune(unittest.TestCase):
     def window(self, k=1):
         w, h, rows = self.run_.screenshot()
         self.assertEqual((w, h), (H.WIN * k, H.WIN * k))
-        return unscale(rows, k)
+        return rows
+
+    def view(self, i, picture, k):
+        """The window showing picture, frame i's, k times, the chosen part outlined."""
+        chosen = None
+        if self.chosen is not None:
+            chosen = H.part_pixels(self.figure, i, self.offsets, self.shifts)[self.chosen]
+        return H.outlined(picture, k, chosen)
 
     def check_window(self, k=1):
         """Paused: the window shows the frame held, exactly (in the onion
@@ -67,6 +74,8 @@ class Tune(unittest.TestCase):
         want = frames[self.frame]
         if self.onion:
             want = onion(want, frames[(self.frame - 1) % 8])
+        want = self.view(self.frame, want, k)
+        if self.onion:
             check = lambda: not near(self.window(k), want)
         else:
             check = lambda: self.window(k) == want
@@ -79,6 +88,7 @@ class Tune(unittest.TestCase):
     def check_playing(self, k=1):
         """Playing: three different frames come by, each one of the eight exactly."""
         frames, seen = self.frames(), set()
+        frames = [self.view(i, f, k) for i, f in enumerate(frames)]
         def look():
             got = self.window(k)
             seen.update(i for i, f in enumerate(frames) if f == got)
@@ -117,7 +127,7 @@ class Tune(unittest.TestCase):
         elif "ctrl" in mods and base in MOVES and self.chosen is not None:
             part = H.PART_NAMES[self.chosen]
             dx, dy = MOVES[base]
-            every = "shift" in mods
+            every = "shift" in mods or self.frame is None   # playing: every frame
             for i in (range(8) if every else [self.frame] if self.frame is not None else []):
                 x, y = self.shifts.get((i, part), (0, 0))
                 self.shifts[(i, part)] = (x + dx, y + dy)
@@ -185,7 +195,7 @@ class Tune(unittest.TestCase):
         self.press("o")
         self.check_window(k=3)
         # Playing: every frame as composed, the title names the part alone; a
-        # move in one frame does nothing, one in all frames counts.
+        # move with Ctrl alone moves the part in every frame, as with Shift.
         self.run_.keys("space")
         self.frame = None
         self.run_.wait_title(self.title())

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -139,6 +140,25 @@ TEST_F(folder, AFrameOpenedForItsFigure)
     EXPECT_EQ(frame_opened("leg-0.png"), "");
     ASSERT_EQ(rmdir("seq"), 0);
     EXPECT_EQ(frame_opened("leg-0.png"), line);
+}
+
+// The frame's words name the body image when the figure's folder holds one
+// image file alone beside seq/: the export's own files, other files and
+// folders aside; two images, no name.
+TEST_F(folder, AFrameOpenedNamesTheOneBodyImage)
+{
+    for (const char *path : {"hero", "hero/seq", "hero/notes.d.png"})
+        ASSERT_EQ(mkdir(path, 0755), 0) << path;
+    const std::string line = "seq/leg-0.png is one of the frames of the figure in " + scratch + "/hero; open its body image";
+    // (a file added to hero/, the words' end after it)
+    const std::vector<std::pair<const char *, std::string>> steps = {
+        {"notes.txt", ""},          {"body.PNG", ", body.PNG"},      {"out03.bmp", ", body.PNG"},
+        {"out-sheet.png", ", body.PNG"}, {"out-preview.gif", ", body.PNG"}, {"sketch.tga", ""},
+    };
+    for (const auto &step : steps) {
+        std::ofstream(std::string("hero/") + step.first) << "x";
+        EXPECT_EQ(frame_opened("hero/seq/leg-0.png"), line + step.second) << "with " << step.first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, folder, ::testing::ValuesIn(cases),

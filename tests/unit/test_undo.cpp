@@ -190,27 +190,33 @@ TEST(undo, KeepsTheLastTenThousandSteps)
 
 TEST(undo, MovesStopAtThePlacementLimit)
 {
+    constexpr int L = placement_limit;
     struct {
         const char *name;
         int start;      // face dx in frame 5, the one the move is checked in
         int frame;      // the frame moved, -1 for every frame
         int dx;
-        bool moves;
+        int ends;       // face dx in frame 5 after the move
     } cases[] = {
-        {"up to the limit", placement_limit - 1, 5, 1, true},
-        {"not past it", placement_limit, 5, 1, false},
-        {"nor past it the other way", -placement_limit, 5, -1, false},
-        {"back from it", placement_limit, 5, -1, true},
-        {"every frame: refused whole if one frame would pass", placement_limit, -1, 1, false},
-        {"every frame: moves when none would", placement_limit - 1, -1, 1, true},
+        {"up to the limit", L - 1, 5, 1, L},
+        {"not past it", L, 5, 1, L},
+        {"nor past it the other way", -L, 5, -1, -L},
+        {"back from it", L, 5, -1, L - 1},
+        {"every frame: refused whole if one frame would pass", L, -1, 1, L},
+        {"every frame: moves when none would", L - 1, -1, 1, L},
+        // A drag's step of many pixels goes as far as the limit lets it.
+        {"a long step, within", 5, 5, 300, 305},
+        {"a long step stops at the limit", L - 3, 5, 300, L},
+        {"and the other way", -L + 2, 5, -L, -L},
+        {"every frame: stops where the first frame reaches it", L - 2, -1, 9, L},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         shifts[5][part_face].dx = c.start;
-        EXPECT_EQ(move_part(part_face, c.frame, c.dx, 0), c.moves);
-        EXPECT_EQ(shifts[5][part_face].dx, c.moves ? c.start + c.dx : c.start);
-        EXPECT_EQ(shifts[0][part_face].dx, c.frame < 0 && c.moves ? c.dx : 0);
+        EXPECT_EQ(move_part(part_face, c.frame, c.dx, 0), c.ends != c.start);
+        EXPECT_EQ(shifts[5][part_face].dx, c.ends);
+        EXPECT_EQ(shifts[0][part_face].dx, c.frame < 0 ? c.ends - c.start : 0);
     }
     // The tuning keys stop there too.
     reset();
