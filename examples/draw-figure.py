@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Draws the example figure for tumblix: a little walker seen from the front.
+"""Draws the example figures for tumblix: a little walker seen from the front,
+and a caped hero running, seen from the side.
 
-Writes figure/bgnd.bmp (the torso) and the forty part frames under figure/seq/
-beside this script, or under the directory given as the one argument.
+Writes, beside this script or under the directory given as the one argument:
+figure/bgnd.bmp (the walker's torso) and its forty part frames under
+figure/seq/, in the shape tumblix takes without a figure.txt; and hero/, a
+figure of a shape of its own: hero/figure.txt (six frames of 96 x 80, a cape
+behind the body, a head, one arm), hero/body.png and its parts under hero/art/.
 
-Every part is drawn on a 128 x 128 stage in the place it takes in the window,
+Every part is drawn on a stage the window's size in the place it takes there,
 then cut out with a margin that keeps the stage centre in the middle of the
 image: tumblix centres each image on the window, so the part lands back where
 it was drawn. The torso is drawn in its resting place; the program sways it by
 its fixed tables, and the head, arms and legs here follow the same sway frame
-by frame so the figure holds together. Only the standard library is used, so
+by frame so the figure holds together; the hero's parts follow the sway its
+figure.txt gives. Only the standard library is used, so
 the frames can be redrawn anywhere Python 3 runs.
 """
 
@@ -20,7 +25,6 @@ import sys
 import zlib
 
 STAGE = 128
-MID = STAGE // 2
 KEY = (255, 0, 255)
 FRAMES = 8
 
@@ -55,8 +59,17 @@ SPLAY = math.radians(8)  # arms hang a little away from the body
 
 # --- drawing on the stage ------------------------------------------------
 
+# The stage drawn on now: the walker's 128 x 128, or the hero's canvas.
+stage_w, stage_h = STAGE, STAGE
+
+
+def use_stage(w, h):
+    global stage_w, stage_h
+    stage_w, stage_h = w, h
+
+
 def inside(x, y):
-    return 0 <= x < STAGE and 0 <= y < STAGE
+    return 0 <= x < stage_w and 0 <= y < stage_h
 
 
 def disc(cx, cy, r):
@@ -96,7 +109,7 @@ def rect(x0, y0, x1, y1):
 
 
 class Stage:
-    """A 128 x 128 picture, magenta where nothing is drawn."""
+    """A picture of the stage's size, magenta where nothing is drawn."""
 
     def __init__(self):
         self.pix = {}
@@ -127,14 +140,15 @@ class Stage:
 def cut(stages):
     """Rows of the stages cut to one size, centred on the stage centre,
     large enough for everything drawn on any of them."""
+    mx, my = stage_w // 2, stage_h // 2
     boxes = [s.box() for s in stages]
-    half_w = max(max(MID - b[0], b[2] - MID) for b in boxes)
-    half_h = max(max(MID - b[1], b[3] - MID) for b in boxes)
+    half_w = max(max(mx - b[0], b[2] - mx) for b in boxes)
+    half_h = max(max(my - b[1], b[3] - my) for b in boxes)
     images = []
     for s in stages:
         rows = []
-        for y in range(MID - half_h, MID + half_h):
-            rows.append([s.pix.get((x, y), KEY) for x in range(MID - half_w, MID + half_w)])
+        for y in range(my - half_h, my + half_h):
+            rows.append([s.pix.get((x, y), KEY) for x in range(mx - half_w, mx + half_w)])
         images.append(rows)
     return images
 
@@ -244,6 +258,172 @@ def draw_face(frame):
     return s
 
 
+# --- the hero: a six-frame run, side view, facing right --------------------
+
+HERO_W, HERO_H = 96, 80
+HERO_FRAMES = 6
+# The body's sway in the hero's figure.txt: it dips as a foot lands (frames 0
+# and 3) and rises through the stride.
+HERO_SWAY = ((0, 2), (0, 1), (0, 0), (0, 2), (0, 1), (0, 0))
+
+CAPE, CAPE_SHADE, CAPE_LINING = (196, 42, 56), (138, 26, 44), (240, 190, 70)
+TUNIC, TUNIC_SHADE = (70, 140, 92), (44, 96, 62)
+TIGHTS, TIGHTS_SHADE = (58, 62, 96), (40, 42, 70)
+TIGHTS_FAR, TIGHTS_FAR_SHADE = (44, 46, 74), (30, 32, 54)
+BOOT, BOOT_SHADE = (112, 70, 40), (78, 46, 26)
+BOOT_FAR, BOOT_FAR_SHADE = (84, 52, 30), (60, 36, 20)
+HERO_HAIR, HERO_HAIR_SHADE = (52, 40, 34), (34, 26, 22)
+
+HERO_HIP = (46, 49)        # at rest
+HERO_SHOULDER = (48, 31)
+HERO_NECK = (47, 27)
+HERO_HEAD = (50, 19)
+HERO_GROUND = 73            # the ankle of a planted foot
+THIGH, SHIN = 14, 14
+UPPER_ARM, FOREARM = 10, 9
+
+
+def hero_sway(frame):
+    return HERO_SWAY[frame]
+
+
+def hero_foot(frame, far):
+    """Ankle of one leg: planted for half the cycle, sliding back from 9 px
+    ahead of the hips to 9 px behind; lifted the other half, swinging forward.
+    The far leg is half a cycle behind the near one."""
+    t = (frame / HERO_FRAMES + (0.5 if far else 0.0)) % 1.0
+    hx = HERO_HIP[0]
+    if t < 0.5:
+        return hx + 9 - 36 * t, HERO_GROUND
+    u = (t - 0.5) * 2
+    return hx - 9 + 18 * u, HERO_GROUND - 10 * math.sin(math.pi * u) - 1
+
+
+def knee(hip, foot, forward=True):
+    """Where a leg of THIGH and SHIN bends between hip and foot, to the front."""
+    (hx, hy), (fx, fy) = hip, foot
+    dx, dy = fx - hx, fy - hy
+    d = min(math.hypot(dx, dy), THIGH + SHIN - 0.01)
+    a = d / 2
+    h = math.sqrt(max(0.0, THIGH * THIGH - a * a))
+    mx, my = hx + dx * a / max(d, 1e-9), hy + dy * a / max(d, 1e-9)
+    nx, ny = -dy / max(d, 1e-9), dx / max(d, 1e-9)   # one of the two normals
+    if (nx > 0) != forward:
+        nx, ny = -nx, -ny
+    return mx + nx * h, my + ny * h
+
+
+def draw_hero_body():
+    """The torso at rest, leaning a little into the run: tunic and belt."""
+    s = Stage()
+    s.paint(capsule(HERO_NECK, (HERO_NECK[0] + 1, HERO_NECK[1] + 4), 2.5), SKIN, SKIN_SHADE)
+    torso = capsule((HERO_SHOULDER[0], HERO_SHOULDER[1] + 1), (HERO_HIP[0], HERO_HIP[1] - 3), 6)
+    s.paint(torso, TUNIC, TUNIC_SHADE)
+    s.paint(rect(HERO_HIP[0] - 6, HERO_HIP[1] - 5, HERO_HIP[0] + 7, HERO_HIP[1] - 2), BELT)
+    s.paint(rect(HERO_HIP[0] + 2, HERO_HIP[1] - 5, HERO_HIP[0] + 5, HERO_HIP[1] - 2), BUCKLE, outline=False)
+    return s
+
+
+def draw_cape(frame):
+    """Hung from the shoulders, streaming back; its hem waves, a ripple
+    running down it frame by frame."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    top = HERO_NECK[1] + dy
+    cloth, lining = set(), set()
+    for y in range(top, top + 27):
+        k = y - top
+        wave = 2.5 * math.sin(2 * math.pi * frame / HERO_FRAMES - k / 4)
+        back = HERO_NECK[0] - 3 + dx - k * 1.1 + wave * k / 26
+        front = HERO_NECK[0] + 2 + dx - k * 0.15
+        row = {(x, y) for x in range(int(back), int(front) + 1) if inside(x, y)}
+        cloth |= row
+        if k > 8:   # the lining shows inside the hem as it lifts
+            lining |= {(x, y) for x, y in row if x > front - 2}
+    s.paint(cloth, CAPE, CAPE_SHADE)
+    s.dot(lining, CAPE_LINING)
+    return s
+
+
+def draw_hero_legs(frame):
+    """Both legs, the far one darker and first; a shadow on the ground."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    s.dot(ellipse(HERO_HIP[0] + 1, HERO_GROUND + 5, 15, 2), SHADOW)
+    hip = (HERO_HIP[0] + dx, HERO_HIP[1] + dy)
+    for far in (True, False):
+        fx, fy = hero_foot(frame, far)
+        kx, ky = knee(hip, (fx, fy))
+        cloth = (TIGHTS_FAR, TIGHTS_FAR_SHADE) if far else (TIGHTS, TIGHTS_SHADE)
+        boot = (BOOT_FAR, BOOT_FAR_SHADE) if far else (BOOT, BOOT_SHADE)
+        s.paint(capsule(hip, (kx, ky), 3.5) | capsule((kx, ky), (fx, fy), 2.8), *cloth)
+        s.paint(capsule((kx, ky), (fx, fy - 1), 2.8) & rect(0, int(fy) - 4, HERO_W, int(fy) + 1)
+                | ellipse(fx + 2, fy + 1, 4.5, 2), *boot)
+    return s
+
+
+def draw_hero_arm(frame):
+    """The near arm, swinging against the near leg, bent at the elbow."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    swing = math.radians(45) * math.cos(2 * math.pi * frame / HERO_FRAMES)
+    sx, sy = HERO_SHOULDER[0] + dx, HERO_SHOULDER[1] + dy
+    ex, ey = sx - UPPER_ARM * math.sin(swing), sy + UPPER_ARM * math.cos(swing)
+    bend = swing - math.radians(75)
+    hx, hy = ex - FOREARM * math.sin(bend), ey + FOREARM * math.cos(bend)
+    s.paint(capsule((ex, ey), (hx, hy), 2.4) | disc(hx, hy, 3), SKIN, SKIN_SHADE)
+    s.paint(capsule((sx, sy), (ex, ey), 3.2), TUNIC, TUNIC_SHADE)
+    return s
+
+
+def draw_head(frame):
+    """The head in profile, looking ahead: hair swept back, one eye, a nose."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    cx, cy = HERO_HEAD[0] + dx, HERO_HEAD[1] + dy
+    head = ellipse(cx, cy, 8, 8.5) | disc(cx + 7.5, cy + 1.5, 1.6)   # the nose
+    hair = (ellipse(cx - 1.5, cy - 3, 8.5, 6.5) | ellipse(cx - 6, cy + 1, 4, 6)) - ellipse(cx + 3, cy + 3, 6.5, 7)
+    s.paint(head | hair, SKIN, SKIN_SHADE)
+    s.dot(hair, HERO_HAIR)
+    s.dot({(x, y) for x, y in hair if (x, y + 2) not in hair}, HERO_HAIR_SHADE)
+    ex, ey = int(cx + 4), int(cy)
+    s.dot({(ex, ey), (ex, ey + 1)} if frame != 4 else {(ex, ey + 1), (ex - 1, ey + 1)}, EYE)
+    s.dot({(ex - 3, ey + 4)}, CHEEK)
+    s.dot({(ex - 1, ey + 5), (ex, ey + 5)}, OUTLINE)
+    return s
+
+
+HERO_PARTS = (   # drawing order, bottom first, the body among them
+    ("cape", "art/cape-%d.png", draw_cape),
+    ("legs", "art/legs-%d.png", draw_hero_legs),
+    ("body", None, None),
+    ("arm-r", "art/arm-%02d.png", draw_hero_arm),
+    ("head", "art/head-%d.png", draw_head),
+)
+
+
+def figure_txt():
+    lines = ["# hero: a six-frame run, side view, facing right",
+             "frames %d" % HERO_FRAMES, "size %d %d" % (HERO_W, HERO_H)]
+    for name, pattern, _ in HERO_PARTS:
+        lines.append("body" if name == "body" else "part %-6s %s" % (name, pattern))
+    lines.append("sway " + "  ".join("%d %d" % xy for xy in HERO_SWAY))
+    return "\n".join(lines) + "\n"
+
+
+def write_hero(out):
+    use_stage(HERO_W, HERO_H)
+    os.makedirs(os.path.join(out, "art"), exist_ok=True)
+    with open(os.path.join(out, "figure.txt"), "w") as f:
+        f.write(figure_txt())
+    write_png(os.path.join(out, "body.png"), cut([draw_hero_body()])[0])
+    for name, pattern, draw in HERO_PARTS:
+        if draw:
+            for i, rows in enumerate(cut([draw(i) for i in range(HERO_FRAMES)])):
+                write_png(os.path.join(out, pattern % i), rows)
+    use_stage(STAGE, STAGE)
+
+
 # --- files -----------------------------------------------------------------
 
 def write_png(path, rows):
@@ -273,9 +453,7 @@ def write_bmp(path, rows):
         f.write(header + info + pixels)
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "figure")
+def write_walker(out):
     os.makedirs(os.path.join(out, "seq"), exist_ok=True)
     write_bmp(os.path.join(out, "bgnd.bmp"), cut([draw_body()])[0])
     frames = range(FRAMES)
@@ -289,6 +467,13 @@ def main():
     for pattern, stages in parts:
         for i, rows in enumerate(cut(stages)):
             write_png(os.path.join(out, pattern % i), rows)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    top = sys.argv[1] if len(sys.argv) > 1 else here
+    write_walker(os.path.join(top, "figure"))
+    write_hero(os.path.join(top, "hero"))
 
 
 if __name__ == "__main__":

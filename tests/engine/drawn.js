@@ -1,17 +1,19 @@
-// What the test pages share: the game they start, of one frame's size, with
-// the renderer named in the address ("renderer"), and what it drew, handed
-// back: #result gets the page's result as JSON, and each picture drawn as
-// RGBA bytes, top row first, in base64.
+// What the test pages share: the game they start, of the size in the
+// address ("w" and "h", 128 x 128 unless given), with the renderer named
+// there ("renderer"), and what it drew, handed back: #result gets the page's
+// result as JSON, and each picture drawn as RGBA bytes, top row first, in
+// base64.
 const params = new URLSearchParams(location.search);
 const renderer = params.get("renderer") === "canvas" ? Phaser.CANVAS : Phaser.WEBGL;
-const size = 128;
+const width = Number(params.get("w")) || 128;
+const height = Number(params.get("h")) || 128;
 const out = document.getElementById("result");
 
 function start_game(scene) {
     return new Phaser.Game({
         type: renderer,
-        width: size,
-        height: size,
+        width: width,
+        height: height,
         transparent: true,
         pixelArt: true,
         banner: false,
@@ -27,13 +29,14 @@ function finish(result) {
 
 function pixels(game) {
     if (game.renderer.type === Phaser.CANVAS)
-        return game.canvas.getContext("2d").getImageData(0, 0, size, size).data;
+        return game.canvas.getContext("2d").getImageData(0, 0, width, height).data;
     const gl = game.renderer.gl;
-    const raw = new Uint8Array(size * size * 4);
-    gl.readPixels(0, 0, size, size, gl.RGBA, gl.UNSIGNED_BYTE, raw);
+    const raw = new Uint8Array(width * height * 4);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, raw);
     const flipped = new Uint8Array(raw.length);  // WebGL reads bottom row first
-    for (let y = 0; y < size; y++)
-        flipped.set(raw.subarray((size - 1 - y) * size * 4, (size - y) * size * 4), y * size * 4);
+    const row = width * 4;
+    for (let y = 0; y < height; y++)
+        flipped.set(raw.subarray((height - 1 - y) * row, (height - y) * row), y * row);
     return flipped;
 }
 

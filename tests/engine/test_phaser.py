@@ -26,12 +26,14 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import harness as H  # noqa: E402
+import test_shapes as S  # noqa: E402
 
 PHASER = os.path.join(HERE, "node_modules", "phaser", "dist", "phaser.min.js")
 KEYS = ("KP_4", "KP_9", "w", "KP_7")
 OFFSETS = dict(H.ZERO, bgoffx=-1, armoffy=-1, faceoffy=-1, armw=-1)
 BROWSER_TIMEOUT = 90
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "figure")
+HERO = os.path.join(HERE, "..", "..", "examples", "hero")
 NO_DISPLAY = {"DISPLAY": None, "SDL_VIDEODRIVER": None, "TERM": None}
 
 
@@ -180,18 +182,20 @@ class Phaser(unittest.TestCase):
             self.assertEqual(H.rgba_faults(base64.b64decode(drawn), want, "frame %d" % i), "")
 
     def test_phaser_plays_each_frame_for_its_duration(self):
-        """Durations taken from the placement file by L: Phaser reads each
-        frame's from the data file and, playing the loop, shows each frame
-        that long, to within a step of its game loop (60 a second)."""
+        """Durations written into the placement file, which the running
+        program takes as it changes: Phaser reads each frame's from the data
+        file and, playing the loop, shows each frame that long, to within a
+        step of its game loop (60 a second)."""
         H.play_fixture(self)
         durations = (150, 40, 300, 100, 100, 500, 60, 700)
         with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
             f.write("body 0 0\n" + "".join("frame %d  ms %d\n" % (i, ms)
                                           for i, ms in enumerate(durations) if ms != 100))
-        self.run_.keys("l", "Print")
         placed = "%s  frames 0 1 2 5 6 7" % H.placement_text()
-        err = (H.STARTED + "Placement from out-placement.txt: %s\n" % placed
-               + H.saving_lines().replace(H.placement_text() + "\n", placed + "\n"))
+        taken = H.STARTED + "Placement from out-placement.txt: %s\n" % placed
+        self.run_.wait_stderr(taken)
+        self.run_.keys("Print")
+        err = taken + H.saving_lines().replace(H.placement_text() + "\n", placed + "\n")
         self.assertEqual(self.run_.wait_stderr(err), err)
 
         site = make_site(self, "page.html", [os.path.join(self.dir, name) for name in (H.SHEET, H.SHEET_DATA)])
@@ -209,13 +213,53 @@ class Phaser(unittest.TestCase):
         loop = got["shown"][16][1] - got["shown"][8][1]
         self.assertLessEqual(abs(loop - sum(durations)), step + 1, got["shown"])
 
-    def drawn_diff(self, rgba, frame):
-        """Where the picture drawn differs from the frame: fully transparent
-        where the frame is magenta, its exact colour and opaque elsewhere."""
+    def test_figures_of_shapes_of_their_own(self):
+        """Two figures whose figure.txt gives their shape, exported with
+        --export and --name and loaded into one scene: the example hero, six
+        frames of 96 x 80, and twelve frames of 512 x 64, whose sheet holds
+        them in rows of eight and four. Each sprite plays its own frames, each
+        drawn as its BMP file, at the top left of a game 512 x 80 and clear
+        beside it. WebGL alone, as for the pair above."""
+        site = make_site(self, "pair.html")
+        frames = {}
+        for name in ("hero", "wide"):
+            d = os.path.join(site, name)
+            if name == "hero":
+                shutil.copytree(HERO, d)
+            else:
+                os.makedirs(d)
+                next(s for s in S.SHAPES if s.name == name).write(d)
+            body = "body.png" if name == "hero" else "body.bmp"
+            with H.Tumblix(["--export", "--name", name, body], d, None, NO_DISPLAY) as run:
+                self.assertEqual(run.wait()[0], 0, run.stderr)
+            for ext in (".png", ".json"):
+                shutil.copy(os.path.join(d, name + ext), site)
+            with open(os.path.join(d, name + ".json")) as f:
+                n = len(json.load(f)["frames"])
+            frames[name] = [H.read_bmp(os.path.join(d, "out%02d.bmp" % (n - 1 - i)))[5] for i in range(n)]
+        self.assertEqual([len(frames["hero"]), len(frames["wide"])], [6, 12])
+        self.assertEqual(H.png_header(os.path.join(site, "wide.png"))[:2], (4096, 128))
+        base = serve(site, self)
+        with tempfile.TemporaryDirectory() as profile:
+            got = browse(base + "index.html?renderer=webgl&names=hero,wide&w=512&h=80", profile)
+        self.assertNotIn("error", got)
+        for name in ("hero", "wide"):
+            n = len(frames[name])
+            self.assertEqual(got[name]["frames"], [dict(name=str(i), duration=100) for i in range(n)])
+            self.assertEqual(len(got[name]["drawn"]), n)
+            for i, (drawn, frame) in enumerate(zip(got[name]["drawn"], frames[name])):
+                self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame, 512, 80), "",
+                                 "%s, frame %d" % (name, i))
+
+    def drawn_diff(self, rgba, frame, width=H.WIN, height=H.WIN):
+        """Where the picture drawn, width x height, differs from the frame at
+        its top left corner: fully transparent where the frame is magenta,
+        its exact colour and opaque elsewhere; clear beside the frame."""
         bad = []
-        for y, row in enumerate(frame):
-            for x, px in enumerate(row):
-                got = tuple(rgba[4 * (y * H.WIN + x):4 * (y * H.WIN + x) + 4])
+        for y in range(height):
+            for x in range(width):
+                got = tuple(rgba[4 * (y * width + x):4 * (y * width + x) + 4])
+                px = frame[y][x] if y < len(frame) and x < len(frame[0]) else H.MAGENTA
                 if (got[3] != 0) if px == H.MAGENTA else (got != px + (255,)):
                     bad.append("(%d,%d) drew %s, want %s" % (x, y, got, px))
         return "" if not bad else "%d pixels differ, first: %s" % (len(bad), "; ".join(bad[:3]))
