@@ -29,6 +29,18 @@ Uint32 read_pixel(const SDL_Surface *s, int x, int y)
     }
 }
 
+static bool byte_mask(Uint32 mask, Uint8 shift)
+{
+    return shift % 8 == 0 && shift <= 24 && mask == Uint32(0xff) << shift;
+}
+
+bool byte_channels(const SDL_PixelFormat *f, int bytes)
+{
+    return !f->palette && f->BytesPerPixel == bytes && byte_mask(f->Rmask, f->Rshift)
+           && byte_mask(f->Gmask, f->Gshift) && byte_mask(f->Bmask, f->Bshift)
+           && (!f->Amask || byte_mask(f->Amask, f->Ashift));
+}
+
 // Whether the pixels can be read one by one: whole bytes, rows that hold them.
 static bool readable(const SDL_Surface *image)
 {
@@ -60,16 +72,38 @@ static bool is_key(const SDL_Color &c)
     return c.r == key_r && c.g == key_g && c.b == key_b;
 }
 
+// hidden_pixels of 32-bit pixels of 8-bit channels and alpha, no colour key:
+// read straight from their masks, as SDL_GetRGBA reads them.
+static long hidden_rgba(const SDL_Surface *image)
+{
+    const SDL_PixelFormat *f = image->format;
+    long n = 0;
+    for (int y = 0; y < image->h; y++) {
+        const Uint8 *p = static_cast<const Uint8 *>(image->pixels) + long(y) * image->pitch;
+        for (int x = 0; x < image->w; x++, p += 4) {
+            Uint32 v;
+            memcpy(&v, p, 4);
+            const bool key = (v >> f->Rshift & 0xff) == key_r && (v >> f->Gshift & 0xff) == key_g
+                             && (v >> f->Bshift & 0xff) == key_b;
+            n += (v >> f->Ashift & 0xff) < 255 && !key;
+        }
+    }
+    return n;
+}
+
 long hidden_pixels(SDL_Surface *image)
 {
     if (!own_transparency(image) || SDL_LockSurface(image) < 0)
         return 0;
     long n = 0;
-    for (int y = 0; y < image->h; y++)
-        for (int x = 0; x < image->w; x++) {
-            const SDL_Color c = decoded_at(image, x, y);
-            n += c.unused < 255 && !is_key(c);
-        }
+    if (image->format->Amask && !(image->flags & SDL_SRCCOLORKEY) && byte_channels(image->format, 4))
+        n = hidden_rgba(image);
+    else
+        for (int y = 0; y < image->h; y++)
+            for (int x = 0; x < image->w; x++) {
+                const SDL_Color c = decoded_at(image, x, y);
+                n += c.unused < 255 && !is_key(c);
+            }
     SDL_UnlockSurface(image);
     return n;
 }

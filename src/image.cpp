@@ -52,11 +52,113 @@ SDL_Surface *new_frame()
                                 f->Rmask, f->Gmask, f->Bmask, f->Amask);
 }
 
+static SDL_Surface *sdl_copy(SDL_Surface *image)
+{
+    return frame_format() == &full_colour ? SDL_ConvertSurface(image, &full_colour, SDL_SWSURFACE)
+                                          : SDL_DisplayFormat(image);
+}
+
+// Whether an image of 24 or 32 bits with neither alpha nor key can be copied
+// into the frames' format of 32 bits pixel by pixel, channels moved whole.
+static bool plain_pair(const SDL_Surface *image, const SDL_PixelFormat *to)
+{
+    const SDL_PixelFormat *f = image->format;
+    return !(image->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) && !f->Amask && !to->Amask
+           && (byte_channels(f, 3) || byte_channels(f, 4)) && byte_channels(to, 4);
+}
+
+// SDL's converter reads each pixel through a general unpacking and packing,
+// most of a load's time for a large figure; plain formats are copied here.
+static void copy_pixels(const SDL_Surface *from, SDL_Surface *to)
+{
+    // Held in locals: the stores through bytes may alias the formats' fields.
+    const SDL_PixelFormat *s = from->format, *d = to->format;
+    const int bytes = s->BytesPerPixel;
+    const int rs = s->Rshift, gs = s->Gshift, bs = s->Bshift;
+    const int rd = d->Rshift, gd = d->Gshift, bd = d->Bshift;
+    const int w = from->w;
+    for (int y = 0; y < from->h; y++) {
+        const Uint8 *p = static_cast<const Uint8 *>(from->pixels) + long(y) * from->pitch;
+        Uint8 *q = static_cast<Uint8 *>(to->pixels) + long(y) * to->pitch;
+        for (int x = 0; x < w; x++, p += bytes, q += 4) {
+            Uint32 v;
+            if (bytes == 4)
+                memcpy(&v, p, 4);
+            else
+                v = SDL_BYTEORDER == SDL_BIG_ENDIAN ? Uint32(p[0] << 16 | p[1] << 8 | p[2])
+                                                    : Uint32(p[2] << 16 | p[1] << 8 | p[0]);
+            const Uint32 out = (v >> rs & 0xff) << rd | (v >> gs & 0xff) << gd | (v >> bs & 0xff) << bd;
+            memcpy(q, &out, 4);
+        }
+    }
+}
+
+static SDL_Surface *plain_copy(SDL_Surface *image, const SDL_PixelFormat *to)
+{
+    SDL_Surface *copy = SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 32, to->Rmask,
+                                             to->Gmask, to->Bmask, 0);
+    if (!copy || SDL_LockSurface(image) < 0) {
+        SDL_FreeSurface(copy);
+        return nullptr;
+    }
+    copy_pixels(image, copy);
+    SDL_UnlockSurface(image);
+    return copy;
+}
+
+static bool same_format(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
+{
+    return !a->palette && !b->palette && a->BitsPerPixel == b->BitsPerPixel
+           && a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask
+           && a->Bmask == b->Bmask && a->Amask == b->Amask && a->Rshift == b->Rshift
+           && a->Gshift == b->Gshift && a->Bshift == b->Bshift && a->Rloss == b->Rloss
+           && a->Gloss == b->Gloss && a->Bloss == b->Bloss && a->Aloss == b->Aloss;
+}
+
+// Whether SDL's own copy of a few pixels is the same, byte for byte and in
+// its flags, as plain_copy's, asked once for each pair of formats: what SDL
+// writes in the unused byte differs between SDL libraries.
+static bool copies_alike(SDL_Surface *image, const SDL_PixelFormat *to)
+{
+    const SDL_PixelFormat *f = image->format;
+    SDL_Surface *probe = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 1, f->BitsPerPixel, f->Rmask,
+                                              f->Gmask, f->Bmask, 0);
+    if (!probe)
+        return false;
+    static const Uint8 bytes[16] = {255, 0, 255, 0, 0, 0, 255, 255, 255, 0x12, 0x34, 0x56,
+                                    0x80, 0x7f, 0x01, 0xfe};
+    memcpy(probe->pixels, bytes, size_t(f->BytesPerPixel) * 4);
+    SDL_Surface *theirs = sdl_copy(probe), *ours = plain_copy(probe, to);
+    const bool alike = theirs && ours && theirs->flags == ours->flags && theirs->pitch >= 16
+                       && same_format(theirs->format, ours->format)
+                       && memcmp(theirs->pixels, ours->pixels, 16) == 0;
+    SDL_FreeSurface(theirs);
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(probe);
+    return alike;
+}
+
+// Whether plain_copy may stand for SDL's conversion of the image.
+static bool copy_plainly(SDL_Surface *image, const SDL_PixelFormat *to)
+{
+    if (!plain_pair(image, to))
+        return false;
+    static Uint32 asked[8];
+    static bool answer;
+    const SDL_PixelFormat *f = image->format;
+    const Uint32 pair[8] = {f->BytesPerPixel, f->Rmask, f->Gmask, f->Bmask,
+                            to->BytesPerPixel, to->Rmask, to->Gmask, to->Bmask};
+    if (memcmp(pair, asked, sizeof pair) != 0) {
+        answer = copies_alike(image, to);
+        memcpy(asked, pair, sizeof pair);
+    }
+    return answer;
+}
+
 SDL_Surface *keyed_copy(SDL_Surface *image)
 {
-    SDL_Surface *copy = frame_format() == &full_colour
-                            ? SDL_ConvertSurface(image, &full_colour, SDL_SWSURFACE)
-                            : SDL_DisplayFormat(image);
+    const SDL_PixelFormat *to = frame_format();
+    SDL_Surface *copy = copy_plainly(image, to) ? plain_copy(image, to) : sdl_copy(image);
     if (copy)
         SDL_SetColorKey(copy, SDL_SRCCOLORKEY, SDL_MapRGB(copy->format, key_r, key_g, key_b));
     return copy;
@@ -212,18 +314,43 @@ static SDL_Surface *read_image(const char *path)
     return image;
 }
 
+static bool near_magenta(Uint8 r, Uint8 g, Uint8 b)
+{
+    return r >= 239 && b >= 239 && g <= 16 && !(r == key_r && g == key_g && b == key_b);
+}
+
+// fringe_pixels of 32-bit pixels of 8-bit channels, read straight from their
+// masks as SDL_GetRGB reads them.
+static long fringe_plain(const SDL_Surface *keyed)
+{
+    const int rs = keyed->format->Rshift, gs = keyed->format->Gshift, bs = keyed->format->Bshift;
+    long n = 0;
+    for (int y = 0; y < keyed->h; y++) {
+        const Uint8 *p = static_cast<const Uint8 *>(keyed->pixels) + long(y) * keyed->pitch;
+        for (int x = 0; x < keyed->w; x++, p += 4) {
+            Uint32 v;
+            memcpy(&v, p, 4);
+            n += near_magenta(v >> rs & 0xff, v >> gs & 0xff, v >> bs & 0xff);
+        }
+    }
+    return n;
+}
+
 // Near-magenta pixels, read from the keyed copy as it will be drawn.
 static long fringe_pixels(SDL_Surface *keyed)
 {
     if (SDL_LockSurface(keyed) < 0)
         return 0;
     long n = 0;
-    for (int y = 0; y < keyed->h; y++)
-        for (int x = 0; x < keyed->w; x++) {
-            Uint8 r, g, b;
-            SDL_GetRGB(read_pixel(keyed, x, y), keyed->format, &r, &g, &b);
-            n += r >= 239 && b >= 239 && g <= 16 && !(r == key_r && g == key_g && b == key_b);
-        }
+    if (byte_channels(keyed->format, 4))
+        n = fringe_plain(keyed);
+    else
+        for (int y = 0; y < keyed->h; y++)
+            for (int x = 0; x < keyed->w; x++) {
+                Uint8 r, g, b;
+                SDL_GetRGB(read_pixel(keyed, x, y), keyed->format, &r, &g, &b);
+                n += near_magenta(r, g, b);
+            }
     SDL_UnlockSurface(keyed);
     return n;
 }

@@ -72,6 +72,8 @@ std::string no_figure(const char *body);
 
 // alpha.cpp: the transparency an image carries of its own
 Uint32 read_pixel(const SDL_Surface *s, int x, int y);  // 8 to 32 bits a pixel
+// Whether pixels of this many bytes hold whole 8-bit channels at byte shifts, no palette.
+bool byte_channels(const SDL_PixelFormat *f, int bytes);
 bool own_transparency(const SDL_Surface *image);  // an alpha channel or a colour key
 long hidden_pixels(SDL_Surface *image);  // transparent or translucent, and not magenta
 SDL_Surface *alpha_keyed(SDL_Surface *image);  // full colour, magenta where alpha < 128 or keyed
