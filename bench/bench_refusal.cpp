@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
         SDL_Surface *image = load_image(argv[i]);
         const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
         printf("%s %.4f %s\n", argv[i], ms.count(), image ? "loaded" : image_error());
-        SDL_FreeSurface(image);
+        free_image(image);
     }
     SDL_Quit();
     return 0;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <SDL/SDL_image.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "config.h"
@@ -15,6 +16,8 @@ static const char *load_error_text = "";
 static char load_warning_text[400];
 // With --alpha, each keyed surface loaded and the art's own RGBA beside it.
 static std::unordered_map<SDL_Surface *, SDL_Surface *> own_rgba;
+// Keyed copies whose pixels are mapped here, and their mappings' sizes.
+static std::unordered_map<SDL_Surface *, size_t> mapped;
 
 const char *image_error()
 {
@@ -93,12 +96,45 @@ static void copy_pixels(const SDL_Surface *from, SDL_Surface *to)
     }
 }
 
+// A surface of 32 bits whose pages are all made at once: touched one by one,
+// as a new surface's are, each page of fresh memory is a fault of its own, a
+// third of a large figure's load (and sdl12-compat zero-fills each new
+// surface besides, which the copy overwrites). An ordinary surface if the
+// mapping can't be made.
+static SDL_Surface *mapped_surface(int w, int h, const SDL_PixelFormat *to)
+{
+    const size_t size = size_t(w) * size_t(h) * 4;
+    void *pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pixels == MAP_FAILED)
+        return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, to->Rmask, to->Gmask, to->Bmask, 0);
+    SDL_Surface *s = SDL_CreateRGBSurfaceFrom(pixels, w, h, 32, w * 4, to->Rmask, to->Gmask,
+                                              to->Bmask, 0);
+    if (s)
+        mapped[s] = size;
+    else
+        munmap(pixels, size);
+    return s;
+}
+
+static void free_mapped(SDL_Surface *s)
+{
+    const auto m = mapped.find(s);
+    if (m == mapped.end()) {
+        SDL_FreeSurface(s);
+        return;
+    }
+    void *pixels = s->pixels;
+    SDL_FreeSurface(s);
+    munmap(pixels, m->second);
+    mapped.erase(m);
+}
+
 static SDL_Surface *plain_copy(SDL_Surface *image, const SDL_PixelFormat *to)
 {
-    SDL_Surface *copy = SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 32, to->Rmask,
-                                             to->Gmask, to->Bmask, 0);
+    SDL_Surface *copy = mapped_surface(image->w, image->h, to);
     if (!copy || SDL_LockSurface(image) < 0) {
-        SDL_FreeSurface(copy);
+        free_mapped(copy);
         return nullptr;
     }
     copy_pixels(image, copy);
@@ -129,11 +165,11 @@ static bool copies_alike(SDL_Surface *image, const SDL_PixelFormat *to)
                                     0x80, 0x7f, 0x01, 0xfe};
     memcpy(probe->pixels, bytes, size_t(f->BytesPerPixel) * 4);
     SDL_Surface *theirs = sdl_copy(probe), *ours = plain_copy(probe, to);
-    const bool alike = theirs && ours && theirs->flags == ours->flags && theirs->pitch >= 16
-                       && same_format(theirs->format, ours->format)
+    const bool alike = theirs && ours && ((theirs->flags ^ ours->flags) & ~SDL_PREALLOC) == 0
+                       && theirs->pitch == ours->pitch && same_format(theirs->format, ours->format)
                        && memcmp(theirs->pixels, ours->pixels, 16) == 0;
     SDL_FreeSurface(theirs);
-    SDL_FreeSurface(ours);
+    free_mapped(ours);
     SDL_FreeSurface(probe);
     return alike;
 }
@@ -438,7 +474,7 @@ SDL_Surface *load_image(const char *path)
         image = key_own_alpha(image);
     SDL_Surface *keyed = image ? keyed_copy(image) : nullptr;
     if (keyed && composed && !keep_rgba(keyed, rgba)) {
-        SDL_FreeSurface(keyed);
+        free_mapped(keyed);
         keyed = nullptr;
     }
     if (!keyed) {
@@ -464,5 +500,5 @@ void free_image(SDL_Surface *keyed)
         SDL_FreeSurface(own->second);
         own_rgba.erase(own);
     }
-    SDL_FreeSurface(keyed);
+    free_mapped(keyed);
 }
