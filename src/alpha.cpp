@@ -96,7 +96,8 @@ long hidden_pixels(SDL_Surface *image)
     if (!own_transparency(image) || SDL_LockSurface(image) < 0)
         return 0;
     long n = 0;
-    if (image->format->Amask && !(image->flags & SDL_SRCCOLORKEY) && byte_channels(image->format, 4))
+    const SDL_PixelFormat *f = image->format;
+    if (f->Amask && !(image->flags & SDL_SRCCOLORKEY) && byte_channels(f, 4))
         n = hidden_rgba(image);
     else
         for (int y = 0; y < image->h; y++)

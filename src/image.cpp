@@ -90,7 +90,8 @@ static void copy_pixels(const SDL_Surface *from, SDL_Surface *to)
             else
                 v = SDL_BYTEORDER == SDL_BIG_ENDIAN ? Uint32(p[0] << 16 | p[1] << 8 | p[2])
                                                     : Uint32(p[2] << 16 | p[1] << 8 | p[0]);
-            const Uint32 out = (v >> rs & 0xff) << rd | (v >> gs & 0xff) << gd | (v >> bs & 0xff) << bd;
+            const Uint32 out =
+                (v >> rs & 0xff) << rd | (v >> gs & 0xff) << gd | (v >> bs & 0xff) << bd;
             memcpy(q, &out, 4);
         }
     }
