@@ -16,6 +16,21 @@ static TTF_Font *opened;   // at the scale below; null if none opens
 static int font_scale;     // the zoom it was opened for, 0 for none yet
 static std::string drawn;  // the text on the window, "" when none
 
+// Playing, only the frame's row says something new each frame: each text
+// line's wrapping and each row's rendered ink are kept while their text
+// stays the same, for the font open and the width they were made for.
+struct wrapped_line {
+    std::string line;
+    std::vector<std::string> rows;
+};
+struct inked_row {
+    std::string row;
+    SDL_Surface *ink;
+};
+static std::vector<wrapped_line> wrapped;
+static std::vector<inked_row> inked;
+static int kept_width = -1;  // the width wrapped to
+
 bool strip_shown()
 {
     if (!asked) {
@@ -90,10 +105,20 @@ bool strip_stale(int frame)
     return strip_shown() && strip_text(frame) != drawn;
 }
 
+static void forget_kept()
+{
+    wrapped.clear();
+    for (inked_row &r : inked)
+        SDL_FreeSurface(r.ink);
+    inked.clear();
+    kept_width = -1;
+}
+
 static TTF_Font *font_at(int k)
 {
     if (font_scale == k)
         return opened;
+    forget_kept();
     if (opened)
         TTF_CloseFont(opened);
     opened = nullptr;
@@ -105,16 +130,31 @@ static TTF_Font *font_at(int k)
     return opened;
 }
 
+// A line of the text wrapped to width, as kept if the line is unchanged.
+static const std::vector<std::string> &wrapped_at(TTF_Font *font, size_t at, const std::string &line, int width)
+{
+    if (width != kept_width) {
+        wrapped.clear();
+        kept_width = width;
+    }
+    if (at >= wrapped.size())
+        wrapped.resize(at + 1);
+    if (wrapped[at].rows.empty() || wrapped[at].line != line)
+        wrapped[at] = {line, wrap_line(font, line, width)};
+    return wrapped[at].rows;
+}
+
 // The text's rows wrapped to width; past strip_rows the last ends in "…".
 static std::vector<std::string> strip_lines(TTF_Font *font, const std::string &text, int width)
 {
     std::vector<std::string> rows;
-    for (size_t from = 0; from <= text.size();) {
+    size_t at = 0;
+    for (size_t from = 0; from <= text.size(); at++) {
         size_t end = text.find('\n', from);
         if (end == std::string::npos)
             end = text.size();
-        for (const std::string &row : wrap_line(font, text.substr(from, end - from), width))
-            rows.push_back(row);
+        const std::vector<std::string> &line = wrapped_at(font, at, text.substr(from, end - from), width);
+        rows.insert(rows.end(), line.begin(), line.end());
         from = end + 1;
     }
     if (rows.size() > size_t(strip_rows)) {
@@ -122,6 +162,20 @@ static std::vector<std::string> strip_lines(TTF_Font *font, const std::string &t
         rows.back() += "\u00a0\u2026";
     }
     return rows;
+}
+
+// Row at's ink, rendered again only if its text changed; null for an empty
+// row or if rendering fails.
+static SDL_Surface *ink_at(TTF_Font *font, size_t at, const std::string &row)
+{
+    if (at >= inked.size())
+        inked.resize(at + 1, {"", nullptr});
+    inked_row &kept = inked[at];
+    if (kept.ink && kept.row == row)
+        return kept.ink;
+    SDL_FreeSurface(kept.ink);
+    kept = {row, row.empty() ? nullptr : TTF_RenderUTF8_Shaded(font, row.c_str(), strip_ink, strip_paper)};
+    return kept.ink;
 }
 
 // Fills the strip's place under the picture, a k-times picture of width
@@ -138,19 +192,20 @@ void draw_strip(SDL_Surface *screen, int k, int frame)
     if (!font)
         return;
     int y = top + margin;
+    size_t at = 0;
     for (const std::string &row : strip_lines(font, drawn, screen->w - 2 * margin)) {
-        SDL_Surface *ink = row.empty() ? nullptr : TTF_RenderUTF8_Shaded(font, row.c_str(), strip_ink, strip_paper);
+        SDL_Surface *ink = ink_at(font, at++, row);
         if (ink) {
-            SDL_Rect at = {Sint16(margin), Sint16(y), 0, 0};
-            SDL_BlitSurface(ink, nullptr, screen, &at);
+            SDL_Rect to = {Sint16(margin), Sint16(y), 0, 0};
+            SDL_BlitSurface(ink, nullptr, screen, &to);
         }
-        SDL_FreeSurface(ink);
         y += skip;
     }
 }
 
 void close_strip()
 {
+    forget_kept();
     if (opened)
         TTF_CloseFont(opened);
     opened = nullptr;
