@@ -3,6 +3,7 @@
 // chosen, the five offsets, the onion skin and the ground): a window manager
 // cuts the title of so small a window to a few letters. Drawn onto the window
 // after the frame, never into a frame.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ static std::vector<wrapped_line> wrapped;
 static std::vector<inked_row> inked;
 static int kept_width = -1;  // the width wrapped to
 
+// The rows as the window holds them, so that only the rows whose text changed
+// are drawn again; empty when the window's strip must be drawn whole (a new
+// window or zoom, the strip shown again, or the message drawn over it).
+static std::vector<std::string> on_window;
+static int window_w, window_h;
+static bool covered;  // with --desktop, the message was drawn over the strip
+
 bool strip_shown()
 {
     if (!asked) {
@@ -44,6 +52,7 @@ void toggle_strip()
 {
     on = !strip_shown();
     drawn.clear();
+    on_window.clear();
 }
 
 int strip_height(int k)
@@ -112,6 +121,7 @@ static void forget_kept()
         SDL_FreeSurface(r.ink);
     inked.clear();
     kept_width = -1;
+    on_window.clear();
 }
 
 static TTF_Font *font_at(int k)
@@ -178,29 +188,72 @@ static SDL_Surface *ink_at(TTF_Font *font, size_t at, const std::string &row)
     return kept.ink;
 }
 
+// The band of the strip that differs from what the window holds: from the top
+// of the first row whose text changed to the foot of the last one's ink
+// (a row's ink may reach a pixel into the next row); empty if none changed,
+// the whole strip if the window's strip can't be trusted.
+static SDL_Rect changed_band(const SDL_Surface *screen, TTF_Font *font, const std::vector<std::string> &rows,
+                             const SDL_Rect &place, int k)
+{
+    const bool whole = covered || on_window.size() != rows.size() || screen->w != window_w || screen->h != window_h;
+    if (whole)
+        return place;
+    const int ink_h = std::max(TTF_FontHeight(font), strip_skip * k);
+    int from = place.y + place.h, to = place.y;
+    for (size_t i = 0; i < rows.size(); i++)
+        if (rows[i] != on_window[i]) {
+            const int y = place.y + strip_margin * k + int(i) * strip_skip * k;
+            from = std::min(from, y);
+            to = std::max(to, y + ink_h);
+        }
+    to = std::min(to, place.y + place.h);
+    return from < to ? SDL_Rect{0, Sint16(from), place.w, Uint16(to - from)} : SDL_Rect{0, 0, 0, 0};
+}
+
 // Fills the strip's place under the picture, a k-times picture of width
-// screen->w, and writes the text on it, left aligned.
+// screen->w, and writes the text on it, left aligned; of what the window
+// already holds, only the band whose rows changed is drawn again, exactly as
+// drawing the whole strip would draw it.
 void draw_strip(SDL_Surface *screen, int k, int frame)
 {
     if (!strip_shown() || !screen)
         return;
     const int top = shape().h * k, margin = strip_margin * k, skip = strip_skip * k;
-    SDL_Rect place = {0, Sint16(top), Uint16(screen->w), Uint16(strip_height(k))};
-    SDL_FillRect(screen, &place, SDL_MapRGB(screen->format, strip_paper.r, strip_paper.g, strip_paper.b));
+    const SDL_Rect place = {0, Sint16(top), Uint16(screen->w), Uint16(strip_height(k))};
+    const Uint32 paper = SDL_MapRGB(screen->format, strip_paper.r, strip_paper.g, strip_paper.b);
     drawn = strip_text(frame);
     TTF_Font *font = font_at(k);
-    if (!font)
+    if (!font) {
+        SDL_Rect all = place;
+        SDL_FillRect(screen, &all, paper);
+        on_window.clear();
         return;
-    int y = top + margin;
-    size_t at = 0;
-    for (const std::string &row : strip_lines(font, drawn, screen->w - 2 * margin)) {
-        SDL_Surface *ink = ink_at(font, at++, row);
-        if (ink) {
-            SDL_Rect to = {Sint16(margin), Sint16(y), 0, 0};
-            SDL_BlitSurface(ink, nullptr, screen, &to);
-        }
-        y += skip;
     }
+    const std::vector<std::string> rows = strip_lines(font, drawn, screen->w - 2 * margin);
+    SDL_Rect band = changed_band(screen, font, rows, place, k);
+    if (band.h > 0) {
+        SDL_Rect was;
+        SDL_GetClipRect(screen, &was);
+        SDL_SetClipRect(screen, &band);
+        SDL_FillRect(screen, &band, paper);
+        int y = top + margin;
+        for (size_t at = 0; at < rows.size(); at++, y += skip) {
+            SDL_Surface *ink = ink_at(font, at, rows[at]);
+            SDL_Rect to = {Sint16(margin), Sint16(y), 0, 0};
+            if (ink && y < band.y + band.h && y + ink->h > band.y)
+                SDL_BlitSurface(ink, nullptr, screen, &to);
+        }
+        SDL_SetClipRect(screen, &was);
+    }
+    on_window = rows;
+    window_w = screen->w;
+    window_h = screen->h;
+    covered = !window_message().empty();
+}
+
+void strip_lost()
+{
+    on_window.clear();
 }
 
 void close_strip()
