@@ -109,65 +109,8 @@ std::string frame_path(const char *pattern, int frame)
 
 // ---------------------------------------------------------------- reading
 
-struct word {
-    const char *s;
-    size_t len;
-    std::string text() const { return std::string(s, len); }
-};
-
-static bool is(const word &w, const char *text)
-{
-    return w.len == strlen(text) && memcmp(w.s, text, w.len) == 0;
-}
-
-static bool blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The words of the line [p, end), up to a "#".
-static std::vector<word> split(const char *p, const char *end)
-{
-    std::vector<word> words;
-    while (p < end && *p != '#') {
-        while (p < end && blank(*p))
-            p++;
-        const char *from = p;
-        while (p < end && !blank(*p) && *p != '#')
-            p++;
-        if (p > from)
-            words.push_back({from, size_t(p - from)});
-    }
-    return words;
-}
-
-// A word as a message shows it: quoted when short and plain, else "a word".
-static std::string shown(const word &w)
-{
-    bool plain = w.len <= 40;
-    for (size_t k = 0; k < w.len && plain; k++)
-        plain = w.s[k] > ' ' && w.s[k] < 127;
-    return plain ? "\"" + w.text() + "\"" : std::string("a word");
-}
-
-// Where a line's fault is told: "line N: ...".
-struct fault {
-    char *why;
-    size_t size;
-    int lineno;
-};
-
-static int refuse(const fault &f, const char *format, ...) __attribute__((format(printf, 2, 3)));
-static int refuse(const fault &f, const char *format, ...)
-{
-    const int n = f.lineno > 0 ? snprintf(f.why, f.size, "line %d: ", f.lineno) : 0;
-    va_list args;
-    va_start(args, format);
-    if (n >= 0 && size_t(n) < f.size)
-        vsnprintf(f.why + n, f.size - size_t(n), format, args);
-    va_end(args);
-    return -1;
-}
+// A word longer than this is told as "a word": a part's pattern may be long.
+static constexpr size_t shown_max = 40;
 
 // words[k] as a whole number within lo..hi, into *v.
 static int number(const std::vector<word> &words, size_t k, const char *what, int lo, int hi, int *v,
@@ -189,7 +132,7 @@ static int number(const std::vector<word> &words, size_t k, const char *what, in
             n = n * 10 + (w.s[i] - '0');
     }
     if (!digits)
-        return refuse(f, "%s is not a number", shown(w).c_str());
+        return refuse(f, "%s is not a number", shown_word(w, shown_max).c_str());
     if (w.s[0] == '-')
         n = -n;
     if (n < lo || n > hi)
@@ -201,7 +144,7 @@ static int number(const std::vector<word> &words, size_t k, const char *what, in
 static int no_more(const std::vector<word> &words, size_t k, const fault &f)
 {
     if (k < words.size())
-        return refuse(f, "%s too many after \"%s\"", shown(words[k]).c_str(), words[0].text().c_str());
+        return refuse(f, "%s too many after \"%s\"", shown_word(words[k], shown_max).c_str(), words[0].text().c_str());
     return 0;
 }
 
@@ -233,14 +176,14 @@ static int parse_part(const std::vector<word> &words, figure_shape &s, const fau
     if (words.size() < 3)
         return refuse(f, "expected a name and a file pattern after \"part\"");
     const word &name = words[1];
-    if (is(name, "body"))
+    if (is_word(name, "body"))
         return refuse(f, "\"body\" is no part's name: the body has a line of its own");
     if (!good_name(name))
-        return refuse(f, "%s is no part's name: 1 to %zu of a-z, 0-9 and -", shown(name).c_str(),
+        return refuse(f, "%s is no part's name: 1 to %zu of a-z, 0-9 and -", shown_word(name, shown_max).c_str(),
                       part_name_max);
     for (const part_shape &p : s.parts)
         if (p.name == name.text())
-            return refuse(f, "a second part %s", shown(name).c_str());
+            return refuse(f, "a second part %s", shown_word(name, shown_max).c_str());
     if (s.loads.size() + 1 >= size_t(parts_max))  // room is kept for the body
         return refuse(f, "more than %d parts", parts_max - 1);
     const std::string pattern = words[2].text();
@@ -249,7 +192,7 @@ static int parse_part(const std::vector<word> &words, figure_shape &s, const fau
         if (c < ' ' || c == 127)
             return refuse(f, "a control character in the pattern");
     if (pattern[0] == '/')
-        return refuse(f, "%s is not a path within the figure's folder", shown(words[2]).c_str());
+        return refuse(f, "%s is not a path within the figure's folder", shown_word(words[2], shown_max).c_str());
     if (!good_pattern(pattern.c_str(), why, sizeof why))
         return refuse(f, "%s", why);
     if (no_more(words, 3, f) != 0)
@@ -277,10 +220,10 @@ static int parse_line(const std::vector<word> &words, figure_shape &s, int *seen
 {
     static const char *const keywords[] = {"frames", "size", "part", "body", "sway"};
     size_t k = 0;
-    while (k < 5 && !is(words[0], keywords[k]))
+    while (k < 5 && !is_word(words[0], keywords[k]))
         k++;
     if (k == 5)
-        return refuse(f, "%s is none of frames, size, part, body, sway", shown(words[0]).c_str());
+        return refuse(f, "%s is none of frames, size, part, body, sway", shown_word(words[0], shown_max).c_str());
     if (k != 2 && seen[k])
         return refuse(f, "a second \"%s\" line", keywords[k]);
     seen[k]++;
@@ -315,11 +258,11 @@ int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
         if (!eol)
             eol = end;
-        const std::vector<word> words = split(q, eol);
+        const std::vector<word> words = split_words(q, eol);
         q = eol + 1;
         if (words.empty())
             continue;
-        if (is(words[0], "sway"))
+        if (is_word(words[0], "sway"))
             sway_line = f.lineno;
         if (parse_line(words, s, seen, f) != 0)
             return -1;

@@ -145,11 +145,6 @@ static std::string new_frame_lines(const placement &p, bool *listed, int below, 
     return text;
 }
 
-static bool blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // For each line, the frame whose line it leads to: a frame line's own, or
 // that of the frame line right below a run of comments (no blank line
 // between), which belong to it; -1 for the others.
@@ -245,83 +240,17 @@ Uint32 placement_wait(Uint32 now)
 // ---------------------------------------------------------------- reading
 
 
-struct token {
-    const char *s;
-    size_t len;
-};
-
-static bool is(token t, const char *word)
-{
-    return t.len == strlen(word) && memcmp(t.s, word, t.len) == 0;
-}
-
-// Where the comment that ends the line [p, end) begins, with the blanks
-// before it; end if it has none. A "#" at the line's start or after a blank
-// begins a comment.
-static const char *comment_of(const char *p, const char *end)
-{
-    for (const char *q = p; q < end; q++)
-        if (*q == '#' && (q == p || blank(q[-1]))) {
-            while (q > p && blank(q[-1]))
-                q--;
-            return q;
-        }
-    return end;
-}
-
-// The words of the line [p, end), before its comment.
-static std::vector<token> split(const char *p, const char *end)
-{
-    std::vector<token> words;
-    end = comment_of(p, end);
-    while (p < end) {
-        while (p < end && blank(*p))
-            p++;
-        const char *from = p;
-        while (p < end && !blank(*p))
-            p++;
-        if (p > from)
-            words.push_back({from, size_t(p - from)});
-    }
-    return words;
-}
-
 // The length of the UTF-8 byte-order mark that starts the text, if it does.
 static size_t bom_of(const char *text, size_t size)
 {
     return size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 }
 
-// A word as a message may show it: quoted when short and plain, else "a word".
-static std::string shown(token t)
-{
-    bool plain = t.len <= 24;
-    for (size_t k = 0; k < t.len && plain; k++)
-        plain = t.s[k] > ' ' && t.s[k] < 127;
-    return plain ? "\"" + std::string(t.s, t.len) + "\"" : std::string("a word");
-}
-
-// What is wrong with a file: "line N: ...".
-struct fault {
-    char *why;
-    size_t size;
-    int lineno;
-};
-
-static int refuse(const fault &f, const char *format, ...) __attribute__((format(printf, 2, 3)));
-static int refuse(const fault &f, const char *format, ...)
-{
-    const int n = snprintf(f.why, f.size, "line %d: ", f.lineno);
-    va_list args;
-    va_start(args, format);
-    if (n >= 0 && size_t(n) < f.size)
-        vsnprintf(f.why + n, f.size - size_t(n), format, args);
-    va_end(args);
-    return -1;
-}
+// A word longer than this is told as "a word".
+static constexpr size_t shown_max = 24;
 
 // Digits with an optional sign.
-static bool numeric(token t)
+static bool numeric(word t)
 {
     const size_t i = t.len > 0 && (t.s[0] == '+' || t.s[0] == '-') ? 1 : 0;
     if (i == t.len)
@@ -334,12 +263,12 @@ static bool numeric(token t)
 
 // The number words[k] after the word "after"; 0, or -1 when there is none or
 // it is beyond the limit.
-static int value(const std::vector<token> &words, size_t k, const char *after, int *v,
+static int value(const std::vector<word> &words, size_t k, const char *after, int *v,
                  const fault &f)
 {
     if (k >= words.size() || !numeric(words[k]))
         return refuse(f, "expected a number after \"%s\"", after);
-    const token t = words[k];
+    const word t = words[k];
     long n = 0;
     for (size_t i = t.s[0] == '+' || t.s[0] == '-' ? 1 : 0; i < t.len; i++)
         if (n <= placement_limit)  // stops growing once beyond, so it cannot overflow
@@ -360,26 +289,26 @@ struct placeword {
 static const placeword placewords[] = {{"body", 2, 0}, {"arms", 1, 2}, {"face", 1, 3}, {"w", 1, 4}};
 
 // Which of placewords t is; 4 if none.
-static size_t placeword_of(token t)
+static size_t placeword_of(word t)
 {
     size_t w = 0;
-    while (w < 4 && !is(t, placewords[w].word))
+    while (w < 4 && !is_word(t, placewords[w].word))
         w++;
     return w;
 }
 
 // A word where a field's name should stand: a number there is one too many.
-static int not_a_name(const std::vector<token> &words, size_t k, const char *after,
+static int not_a_name(const std::vector<word> &words, size_t k, const char *after,
                       const char *names, const fault &f)
 {
     if (numeric(words[k]) && after)
         return refuse(f, "a number too many after \"%s\"", after);
-    return refuse(f, "%s is none of %s", shown(words[k]).c_str(), names);
+    return refuse(f, "%s is none of %s", shown_word(words[k], shown_max).c_str(), names);
 }
 
 // The first line: the offsets' fields in any order, each at most once, a
 // missing one zero.
-static int parse_offsets(const std::vector<token> &words, placement &p, const fault &f)
+static int parse_offsets(const std::vector<word> &words, placement &p, const fault &f)
 {
     bool seen[4] = {};
     const char *last = nullptr;
@@ -400,11 +329,11 @@ static int parse_offsets(const std::vector<token> &words, placement &p, const fa
 }
 
 // "ms MS" at words[k]: frame's duration, duration_min to duration_max.
-static int parse_ms(const std::vector<token> &words, size_t k, int *ms, const fault &f)
+static int parse_ms(const std::vector<word> &words, size_t k, int *ms, const fault &f)
 {
     if (k + 1 >= words.size() || !numeric(words[k + 1]))
         return refuse(f, "expected a number after \"ms\"");
-    const token t = words[k + 1];
+    const word t = words[k + 1];
     long n = 0;
     for (size_t i = t.s[0] == '+' || t.s[0] == '-' ? 1 : 0; i < t.len; i++)
         if (n <= duration_max)  // stops growing once beyond, so it cannot overflow
@@ -427,7 +356,7 @@ static std::string part_list()
 
 // "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N,
 // fields in any order, each at most once.
-static int parse_frame(const std::vector<token> &words, placement &p, bool *done,
+static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
                        const fault &f)
 {
     int frame = -1;
@@ -442,7 +371,7 @@ static int parse_frame(const std::vector<token> &words, placement &p, bool *done
     bool seen[parts_max] = {}, timed = false;
     const char *last = "frame";
     for (size_t k = 2; k < words.size();) {
-        if (is(words[k], "ms")) {
+        if (is_word(words[k], "ms")) {
             if (timed)
                 return refuse(f, "\"ms\" twice in one line");
             timed = true;
@@ -453,7 +382,7 @@ static int parse_frame(const std::vector<token> &words, placement &p, bool *done
             continue;
         }
         size_t part = 0;
-        while (part < nparts && !is(words[k], shape().parts[part].name.c_str()))
+        while (part < nparts && !is_word(words[k], shape().parts[part].name.c_str()))
             part++;
         if (part == nparts)
             return not_a_name(words, k, last, part_list().c_str(), f);
@@ -490,12 +419,12 @@ static int parse_placement(const char *text, size_t size, placement &p, char *wh
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
         if (!eol)
             eol = end;
-        const std::vector<token> words = split(q, eol);
+        const std::vector<word> words = split_words(q, eol);
         kept += kept_bytes(q, eol, end, !words.empty());
         q = eol + 1;
         if (words.empty())
             continue;
-        const bool frame = is(words[0], "frame");
+        const bool frame = is_word(words[0], "frame");
         int rc;
         if (frame && !first)
             rc = refuse(f, "a frame line before the line of body, arms, face and w");
@@ -529,10 +458,10 @@ int read_placement(const char *text, size_t size, char *why, size_t whysize)
 // What the line [p, end) of a text that reads as a placement is.
 static int kind_of(const char *p, const char *end)
 {
-    const std::vector<token> words = split(p, end);
+    const std::vector<word> words = split_words(p, end);
     if (words.empty())
         return comment_line;
-    if (!is(words[0], "frame"))
+    if (!is_word(words[0], "frame"))
         return first_line;
     char why[64];
     int frame = 0;

@@ -289,6 +289,28 @@ bool start_wait();           // after the window opens; false: no X connection, 
 void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not while events wait
 void stop_wait();
 
+// words.cpp: the lines of the placement file and figure.txt split into words
+struct word {
+    const char *s;
+    size_t len;
+    std::string text() const { return std::string(s, len); }
+};
+bool is_word(const word &w, const char *text);
+bool blank(char c);  // a space, a tab, or a carriage return, vertical tab or form feed
+// Where the comment that ends the line [p, end) begins, with the blanks
+// before it; end if it has none.
+const char *comment_of(const char *p, const char *end);
+std::vector<word> split_words(const char *p, const char *end);  // before the line's comment
+// A word as a message shows it: quoted when plain and at most longest bytes, else "a word".
+std::string shown_word(const word &w, size_t longest);
+struct fault {
+    char *why;
+    size_t size;
+    int lineno;  // 0: a fault of the whole file
+};
+// Writes "line N: " and the format into why; gives -1.
+int refuse(const fault &f, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
 // placement.cpp: the five offsets and the shifts, kept in the placement file:
 // taken at start and when it changes on disk, saved with each export and as
 // you go, never over a file that does not read

@@ -54,6 +54,8 @@ TEST(figure, WhatAFileGives)
          "sway -1024 +1024",
          "1 16x1024 | feet f%%/%03d.png 4 | face a-%d 3 face | body 5 body | arm-l l%d 3 arm | loads 0 1 3"
          " | sway -1024,1024"},
+        {"a # inside a pattern", "frames 1\npart cape take#%d.png\t# the second take\nbody\n",
+         "1 128x128 | cape take#%d.png 3 | body 5 body | loads 0 | sway 0,0"},
     };
     for (const read_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +73,7 @@ TEST(figure, RefusedByLine)
         {"no frames", "frames 0\nbody\n", "line 1: frames 0 is out of 1 to 64"},
         {"frames not a number", "frames six\nbody\n", "line 1: \"six\" is not a number"},
         {"frames without a number", "frames # six\nbody\n", "line 1: expected a number after \"frames\""},
+        {"a # inside a word is part of it", "frames 6#7\nbody\n", "line 1: \"6#7\" is not a number"},
         {"frames twice", "frames 6\nbody\nframes 6\n", "line 3: a second \"frames\" line"},
         {"a word too many", "frames 6 7\nbody\n", "line 1: \"7\" too many after \"frames\""},
         {"a canvas too narrow", "size 15 80\nbody\n", "line 1: size 15 is out of 16 to 1024"},
