@@ -130,6 +130,29 @@ static void BM_outline(benchmark::State &state)
 }
 BENCHMARK(BM_outline)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
+// The status strip under the picture of a window 128k wide, as it is drawn
+// with each frame while playing: the frame number changes every time, frames
+// 0-7 by turns, so what it says differs from what was drawn before.
+static void BM_strip(benchmark::State &state)
+{
+    const int k = int(state.range(0));
+    SDL_Surface *src = new_frame();
+    const SDL_PixelFormat *f = src->format;
+    toggle_strip();
+    SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, default_w * k, default_h * k + strip_height(k),
+                                            f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    draw_strip(dst, k, 7);  // the font opened at this zoom before timing, as after the first frame
+    int frame = 0;
+    for (auto _ : state) {
+        draw_strip(dst, k, frame++ & 7);
+        benchmark::ClobberMemory();
+    }
+    toggle_strip();
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+}
+BENCHMARK(BM_strip)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
 // One frame written as BMP into memory: the encoding part of the export,
 // without the file system.
 static void BM_encode_bmp(benchmark::State &state)

@@ -371,6 +371,7 @@ void toggle_strip();
 int strip_height(int k);  // pixels under a picture at zoom k; 0 while hidden
 bool strip_stale(int frame);  // shown, and what it says of frame is not what is drawn
 void draw_strip(SDL_Surface *screen, int k, int frame);  // after the frame, under it
+void strip_lost();  // the window was made again: the strip is drawn whole next time
 void close_strip();
 
 // pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms

@@ -212,6 +212,7 @@ static bool resize_window(int k, bool strip)
     if (!resized)
         resized = SDL_SetVideoMode(shape().w * zoom, window_h(zoom, strip_in), win_bpp, SDL_ANYFORMAT);
     screen = resized;
+    strip_lost();
     if (!screen) {  // the old surface is gone with the old mode: nothing left to show in
         tell("Couldn't open the window: %s\n", SDL_GetError());
         SDL_Event quit = {};

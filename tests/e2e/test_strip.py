@@ -100,7 +100,16 @@ class Strip(unittest.TestCase):
                     if key in ("KP_4", "Page_Down", "KP_7", "w", "period"):
                         self.assertEqual(H.diff(self.picture(rows, k), H.compose(self.figure, frame, offsets)), "")
             picture = self.picture(rows, k)
+        # The strip kept up row by row above is the one drawn whole, pixel for pixel.
+        kept = strip_of(rows, 2)
         run.keys("i")
+        H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * H.WIN), what="the strip hidden")
+        run.keys("Escape", "i")  # Escape does nothing: I twice in a row may pass for auto-repeat
+        H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * (H.WIN + STRIP_H)), what="the strip again")
+        rows = H.wait_until(lambda: (lambda r: r if strip_of(r, 2)[0][0] == PAPER else None)(
+            self.window(2, True)), what="the strip drawn again")
+        self.assertEqual(strip_of(rows, 2), kept, "the strip drawn row by row differs from the strip drawn whole")
+        run.keys("Escape", "i")
         H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * H.WIN), what="the strip hidden")
 
     def test_alpha_starts_on_the_checks(self):
