@@ -7,28 +7,10 @@
 
 #include "config.h"
 
-static bool started;       // SDL_ttf, started at the first message
-static TTF_Font *opened;   // at the scale below; null if none opens
-static int font_scale;     // the window's scale it was opened for, 0 for none yet
+static scaled_font typeface;  // SDL_ttf started at the first message
 static SDL_Surface *band;  // the message's band, as last drawn
 static std::string band_text;
 static SDL_PixelFormat band_format;  // the window's format it was made in
-
-// The font for the window at k times, opened again when k changes.
-static TTF_Font *font_at(int k)
-{
-    if (font_scale == k)
-        return opened;
-    if (opened)
-        TTF_CloseFont(opened);
-    opened = nullptr;
-    font_scale = k;
-    if (!started)
-        started = TTF_Init() == 0;
-    if (started)
-        opened = open_font(banner_font_size * k);
-    return opened;
-}
 
 // The last row that fits, ended in "…" to show there was more.
 static std::string cut_row(TTF_Font *font, std::string row, int width)
@@ -57,7 +39,7 @@ static std::vector<std::string> banner_lines(TTF_Font *font, const std::string &
 // Each row centred on a band of the window's width and format.
 static SDL_Surface *make_band(const SDL_PixelFormat *f, int k, const std::string &text)
 {
-    TTF_Font *font = font_at(k);
+    TTF_Font *font = font_at(typeface, banner_font_size, k);
     if (!font)
         return nullptr;
     const int w = shape().w * k, margin = banner_margin * k, skip = TTF_FontLineSkip(font);
@@ -113,11 +95,5 @@ void close_banner()
     SDL_FreeSurface(band);
     band = nullptr;
     band_text.clear();
-    if (opened)
-        TTF_CloseFont(opened);
-    opened = nullptr;
-    font_scale = 0;
-    if (started)
-        TTF_Quit();
-    started = false;
+    close_font(typeface);
 }

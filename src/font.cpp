@@ -98,3 +98,29 @@ std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int 
     rows.push_back(row);
     return rows;
 }
+
+TTF_Font *font_at(scaled_font &font, int size, int k)
+{
+    if (font.scale == k)
+        return font.opened;
+    if (font.opened)
+        TTF_CloseFont(font.opened);
+    font.opened = nullptr;
+    font.scale = k;
+    if (!font.started)
+        font.started = TTF_Init() == 0;
+    if (font.started)
+        font.opened = open_font(size * k);
+    return font.opened;
+}
+
+void close_font(scaled_font &font)
+{
+    if (font.opened)
+        TTF_CloseFont(font.opened);
+    font.opened = nullptr;
+    font.scale = 0;
+    if (font.started)
+        TTF_Quit();
+    font.started = false;
+}

@@ -12,9 +12,7 @@
 
 static bool on;            // I: shown; with --desktop from the start
 static bool asked;         // on set from --desktop once
-static bool started;       // SDL_ttf, started at the first strip drawn
-static TTF_Font *opened;   // at the scale below; null if none opens
-static int font_scale;     // the zoom it was opened for, 0 for none yet
+static scaled_font typeface;  // SDL_ttf started at the first strip drawn
 static std::string drawn;  // the text on the window, "" when none
 
 // Playing, only the frame's row says something new each frame: each text
@@ -124,22 +122,6 @@ static void forget_kept()
     on_window.clear();
 }
 
-static TTF_Font *font_at(int k)
-{
-    if (font_scale == k)
-        return opened;
-    forget_kept();
-    if (opened)
-        TTF_CloseFont(opened);
-    opened = nullptr;
-    font_scale = k;
-    if (!started)
-        started = TTF_Init() == 0;
-    if (started)
-        opened = open_font(strip_font_size * k);
-    return opened;
-}
-
 // A line of the text wrapped to width, as kept if the line is unchanged.
 static const std::vector<std::string> &wrapped_at(TTF_Font *font, size_t at, const std::string &line, int width)
 {
@@ -222,7 +204,9 @@ void draw_strip(SDL_Surface *screen, int k, int frame)
     const SDL_Rect place = {0, Sint16(top), Uint16(screen->w), Uint16(strip_height(k))};
     const Uint32 paper = SDL_MapRGB(screen->format, strip_paper.r, strip_paper.g, strip_paper.b);
     drawn = strip_text(frame);
-    TTF_Font *font = font_at(k);
+    if (typeface.scale != k)
+        forget_kept();  // rows rendered in the font of another zoom
+    TTF_Font *font = font_at(typeface, strip_font_size, k);
     if (!font) {
         SDL_Rect all = place;
         SDL_FillRect(screen, &all, paper);
@@ -259,12 +243,6 @@ void strip_lost()
 void close_strip()
 {
     forget_kept();
-    if (opened)
-        TTF_CloseFont(opened);
-    opened = nullptr;
-    font_scale = 0;
+    close_font(typeface);
     drawn.clear();
-    if (started)
-        TTF_Quit();
-    started = false;
 }

@@ -360,6 +360,15 @@ void show_notice();
 TTF_Font *open_font(int size);  // fontconfig's DejaVu Sans, else Debian's file; null if neither opens
 int text_width(TTF_Font *font, const std::string &text);  // pixels
 std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width);  // rows
+// A font for the window at zoom k, opened again when k changes: SDL_ttf is
+// started at the first and ended by close_font.
+struct scaled_font {
+    bool started;
+    TTF_Font *opened;  // at scale; null if none opens
+    int scale;         // 0 for none yet
+};
+TTF_Font *font_at(scaled_font &font, int size, int k);  // size at 1x
+void close_font(scaled_font &font);
 
 // banner.cpp: with --desktop, the message on show over the lower part of the window
 void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
