@@ -323,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         free_nana(*s, 8);
         s->fill(nullptr);
     }
-    SDL_FreeSurface(bgnd);
+    free_image(bgnd);
     bgnd = nullptr;
     bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
     return 0;

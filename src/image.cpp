@@ -16,8 +16,12 @@ static const char *load_error_text = "";
 static char load_warning_text[400];
 // With --alpha, each keyed surface loaded and the art's own RGBA beside it.
 static std::unordered_map<SDL_Surface *, SDL_Surface *> own_rgba;
-// Keyed copies whose pixels are mapped here, and their mappings' sizes.
-static std::unordered_map<SDL_Surface *, size_t> mapped;
+// Keyed copies whose pixels are mapped here, and their mappings.
+struct mapping {
+    void *pixels;
+    size_t size;
+};
+static std::unordered_map<SDL_Surface *, mapping> mapped;
 
 const char *image_error()
 {
@@ -112,23 +116,25 @@ static SDL_Surface *mapped_surface(int w, int h, const SDL_PixelFormat *to)
     SDL_Surface *s = SDL_CreateRGBSurfaceFrom(pixels, w, h, 32, w * 4, to->Rmask, to->Gmask,
                                               to->Bmask, 0);
     if (s)
-        mapped[s] = size;
+        mapped[s] = {pixels, size};
     else
         munmap(pixels, size);
     return s;
 }
 
+// A surface freed by SDL_FreeSurface alone leaves its entry behind, and its
+// address may come back as another surface's: only a surface that still
+// holds the mapping's pixels, not its own, is unmapped.
 static void free_mapped(SDL_Surface *s)
 {
     const auto m = mapped.find(s);
-    if (m == mapped.end()) {
-        SDL_FreeSurface(s);
-        return;
-    }
-    void *pixels = s->pixels;
+    const bool ours = m != mapped.end() && s && (s->flags & SDL_PREALLOC) && s->pixels == m->second.pixels;
+    const mapping was = ours ? m->second : mapping{nullptr, 0};
+    if (m != mapped.end())
+        mapped.erase(m);
     SDL_FreeSurface(s);
-    munmap(pixels, m->second);
-    mapped.erase(m);
+    if (ours)
+        munmap(was.pixels, was.size);
 }
 
 static SDL_Surface *plain_copy(SDL_Surface *image, const SDL_PixelFormat *to)
