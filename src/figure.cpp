@@ -178,6 +178,9 @@ static int parse_part(const std::vector<word> &words, figure_shape &s, const fau
     const word &name = words[1];
     if (is_word(name, "body"))
         return refuse(f, "\"body\" is no part's name: the body has a line of its own");
+    // The placement file's frame lines give a frame's duration as "ms".
+    if (is_word(name, "ms"))
+        return refuse(f, "\"ms\" is no part's name: the placement file gives durations by it");
     if (!good_name(name))
         return refuse(f, "%s is no part's name: 1 to %zu of a-z, 0-9 and -", shown_word(name, shown_max).c_str(),
                       part_name_max);

@@ -85,6 +85,8 @@ TEST(figure, RefusedByLine)
         {"a part without a pattern", "part cape\nbody\n", "line 1: expected a name and a file pattern after \"part\""},
         {"a part named body", "part body b%d.png\nbody\n",
          "line 1: \"body\" is no part's name: the body has a line of its own"},
+        {"a part named ms", "body\npart ms m%d.png\n",
+         "line 2: \"ms\" is no part's name: the placement file gives durations by it"},
         {"a capital in a name", "part Cape c%d.png\nbody\n",
          "line 1: \"Cape\" is no part's name: 1 to 16 of a-z, 0-9 and -"},
         {"a name too long", "part abcdefghijklmnopq c%d.png\nbody\n",
