@@ -19,7 +19,7 @@ static void BM_compose(benchmark::State &state)
     SDL_Surface *dst = new_frame();
     int frame = 0;
     for (auto _ : state) {
-        blit_nana(dst, frame++);
+        blit_nana(dst, 0, frame++);
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(dst);
@@ -43,7 +43,7 @@ static void BM_compose_rgba(benchmark::State &state)
     else {
         int frame = 0;
         for (auto _ : state) {
-            compose_rgba(rgba, frame++);
+            compose_rgba(rgba, 0, frame++);
             benchmark::ClobberMemory();
         }
         free_figure();
@@ -65,8 +65,8 @@ static void BM_compose_bare_sdl(benchmark::State &state)
         SDL_Rect at;
     } layers[8][6];
     for (int i = 0; i < 8; i++) {
-        SDL_Surface *srcs[6] = {art[part_legs][i], art[part_arml][i], art[part_armr][i], bgnd,
-                                art[part_face][i], art[part_feet][i]};
+        SDL_Surface *srcs[6] = {art[0][part_legs][i], art[0][part_arml][i], art[0][part_armr][i], bgnd,
+                                art[0][part_face][i], art[0][part_feet][i]};
         const int dx[6] = {0, 0, 0, offsetx[i], 0, 0};
         const int dy[6] = {0, 0, 0, offsety[i], 0, 0};
         for (int k = 0; k < 6; k++) {
@@ -98,7 +98,7 @@ static void BM_scale(benchmark::State &state)
     const SDL_PixelFormat *f = src->format;
     SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, default_w * k, default_h * k, f->BitsPerPixel,
                                             f->Rmask, f->Gmask, f->Bmask, f->Amask);
-    blit_nana(src, 0);
+    blit_nana(src, 0, 0);
     for (auto _ : state) {
         scale_frame(src, dst, k);
         benchmark::ClobberMemory();
@@ -158,7 +158,7 @@ BENCHMARK(BM_strip)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 static void BM_encode_bmp(benchmark::State &state)
 {
     SDL_Surface *dst = new_frame();
-    blit_nana(dst, 0);
+    blit_nana(dst, 0, 0);
     static char buf[128 * 128 * 4 + 1024];
     for (auto _ : state) {
         SDL_RWops *rw = SDL_RWFromMem(buf, sizeof buf);
@@ -177,7 +177,7 @@ static const Uint8 *eight_frames()
     static Uint8 rgb[8 * 128 * 128 * 3];
     SDL_Surface *dst = new_frame();
     for (int i = 0; i < 8; i++) {
-        blit_nana(dst, i);
+        blit_nana(dst, 0, i);
         read_frame(dst, rgb + i * 128 * 128 * 3);
     }
     SDL_FreeSurface(dst);
@@ -189,7 +189,7 @@ static void BM_encode_eight_bmp(benchmark::State &state)
     SDL_Surface *frames[8];
     for (int i = 0; i < 8; i++) {
         frames[i] = new_frame();
-        blit_nana(frames[i], i);
+        blit_nana(frames[i], 0, i);
     }
     static char buf[128 * 128 * 4 + 1024];
     for (auto _ : state)
@@ -221,7 +221,7 @@ static void BM_encode_preview_gif(benchmark::State &state)
     std::vector<Uint8> gif;
     char why[128];
     for (auto _ : state)
-        if (!encode_preview(frames, gif, why, sizeof why))
+        if (!encode_preview(frames, 0, gif, why, sizeof why))
             state.SkipWithError(why);
     state.counters["bytes"] = double(gif.size());
 }
@@ -285,7 +285,7 @@ BENCHMARK(BM_replace_files)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 static void shift_everything()
 {
     bgoffx = 2, bgoffy = -1, armoffy = -3, faceoffy = 1, armw = -2;
-    for (int f = 0; f < shape().frames; f++)
+    for (int f = 0; f < animation(0).frames; f++)
         for (int k = 0; k < int(shape().parts.size()); k++)
             shifts[size_t(f)][size_t(k)] = {f - k, k - 100 * f};
 }

@@ -234,8 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int th = 1 + int(c.word() % max_side);
 
     // Frame files: one, all eight, or all eight with one of them broken.
-    sequence *const seqs[5] = {&art[part_legs], &art[part_arml], &art[part_armr], &art[part_face],
-                               &art[part_feet]};
+    sequence *const seqs[5] = {&art[0][part_legs], &art[0][part_arml], &art[0][part_armr], &art[0][part_face],
+                               &art[0][part_feet]};
     sequence &loaded = *seqs[(which & 7) % 5];
     const int mode = load & 3;
     const int k = (load >> 2) & 7;
@@ -269,8 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The six layers in drawing order; a slot the loader left empty gets a
     // synthetic sprite.
     const size_t i = size_t(frame & 7);
-    SDL_Surface **slots[6] = {&art[part_legs][i], &art[part_arml][i], &art[part_armr][i], &bgnd,
-                              &art[part_face][i], &art[part_feet][i]};
+    SDL_Surface **slots[6] = {&art[0][part_legs][i], &art[0][part_arml][i], &art[0][part_armr][i], &bgnd,
+                              &art[0][part_face][i], &art[0][part_feet][i]};
     layer layers[6];
     for (int l = 0; l < 6; l++) {
         int w = int(c.word() % (max_side + 1));
@@ -309,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int swayx[8] = {3, 1, 0, 0, -1, -3, 0, 0};
     const int swayy[8] = {5, 3, 0, 2, 5, 3, 0, 2};
     for (SDL_Surface *target : {screen, other}) {
-        blit_nana(target, frame);
+        blit_nana(target, 0, frame);
         for (int l = 0; l < 6; l++)
             if (l == 3)
                 place(layers[l], target, swayx[i] + bgoffx, swayy[i] + bgoffy);

@@ -23,10 +23,10 @@ namespace {
 void place_something()
 {
     bgoffx = 3, bgoffy = -4, armoffy = 5, faceoffy = -6, armw = 7;
-    for (int f = 0; f < shape().frames; f++)
+    for (int f = 0; f < animation(0).frames; f++)
         for (int k = 0; k < int(shape().parts.size()); k++)
             shifts[size_t(f)][size_t(k)] = {f == k ? f + 1 : 0, f == k + 1 ? -k - 1 : 0};
-    for (int f = 0; f < shape().frames; f++)
+    for (int f = 0; f < animation(0).frames; f++)
         durations[size_t(f)] = f % 3 ? 100 : 20 + 30 * f;
 }
 

@@ -68,9 +68,10 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
 
 // Offsets, sway and shifts each stay within placement_limit or sway_limit,
 // so no sum overflows.
-void layer_offset(int part, int frame, int &dx, int &dy)
+void layer_offset(int anim, int part, int frame, int &dx, int &dy)
 {
     const figure_shape &fig = shape();
+    const animation_shape &a = fig.animations[size_t(anim)];
     const shift &s = shifts[size_t(frame)][size_t(part)];
     dx = s.dx;
     dy = s.dy;
@@ -78,8 +79,8 @@ void layer_offset(int part, int frame, int &dx, int &dy)
     case tune_none:
         break;
     case tune_body:
-        dx += fig.swayx[size_t(frame)] + bgoffx;
-        dy += fig.swayy[size_t(frame)] + bgoffy;
+        dx += a.swayx[size_t(frame)] + bgoffx;
+        dy += a.swayy[size_t(frame)] + bgoffy;
         break;
     case tune_arml:
         dx += armw;
@@ -95,46 +96,50 @@ void layer_offset(int part, int frame, int &dx, int &dy)
     }
 }
 
-// Any frame number as one of the loop's, 0 to N - 1.
-static int loop_frame(int frame)
+// Any frame number as one of the animation's loop, 0 to N - 1.
+static int loop_frame(int anim, int frame)
 {
-    const int n = shape().frames;
+    const int n = animation(anim).frames;
     return (frame % n + n) % n;
 }
 
-// The layers of frame i in drawing order, each handed to draw with its
-// image and where it goes from the centre.
+// The layers of frame i of an animation in drawing order, each handed to
+// draw with its image and where it goes from the centre; a part the
+// animation leaves out is passed over.
 template <typename Draw>
-static void each_layer(int i, Draw draw)
+static void each_layer(int anim, int i, Draw draw)
 {
     for (int part = 0; part < int(shape().parts.size()); part++) {
+        SDL_Surface *image = layer_image(anim, part, i);
+        if (!image)
+            continue;
         int dx, dy;
-        layer_offset(part, i, dx, dy);
-        draw(layer_image(part, i), dx, dy);
+        layer_offset(anim, part, i, dx, dy);
+        draw(image, dx, dy);
     }
 }
 
-bool place_part(int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to)
+bool place_part(int anim, int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to)
 {
     if (part < 0 || part >= int(shape().parts.size()))
         return false;
-    const int i = loop_frame(frame);
-    SDL_Surface *src = layer_image(part, i);
+    const int i = loop_frame(anim, frame);
+    SDL_Surface *src = layer_image(anim, part, i);
     if (!src)
         return false;
     int dx, dy;
-    layer_offset(part, i, dx, dy);
+    layer_offset(anim, part, i, dx, dy);
     image = src;
     return place_layer(shape().w, shape().h, src, dx, dy, from, to);
 }
 
-void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground)
+void blit_nana(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground)
 {
     if (ground)
         SDL_BlitSurface(ground, nullptr, dst, nullptr);
     else
         SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, key_r, key_g, key_b));
-    each_layer(loop_frame(frame), [dst](SDL_Surface *src, int dx, int dy) { blit_center(dst, src, dx, dy); });
+    each_layer(anim, loop_frame(anim, frame), [dst](SDL_Surface *src, int dx, int dy) { blit_center(dst, src, dx, dy); });
 }
 
 // Straight 8-bit alpha, rounded to nearest at each step: the destination
@@ -190,15 +195,15 @@ static void lay_layer(Uint8 *rgba, SDL_Surface *keyed, int dx, int dy)
     SDL_FreeSurface(made);
 }
 
-void compose_rgba(Uint8 *rgba, int frame)
+void compose_rgba(Uint8 *rgba, int anim, int frame)
 {
     memset(rgba, 0, size_t(shape().w) * size_t(shape().h) * 4);
-    each_layer(loop_frame(frame), [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
+    each_layer(anim, loop_frame(anim, frame), [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
 }
 
 // The window's frame with --alpha: the RGBA composition laid over the ground
 // (magenta, or ground copied in first), through a surface of RGBA bytes.
-static void lay_over_ground(SDL_Surface *dst, int frame, SDL_Surface *ground)
+static void lay_over_ground(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground)
 {
     const int w = shape().w, h = shape().h;
     static std::vector<Uint8> rgba, shown;
@@ -211,7 +216,7 @@ static void lay_over_ground(SDL_Surface *dst, int frame, SDL_Surface *ground)
         SDL_BlitSurface(ground, nullptr, under, nullptr);
     else
         SDL_FillRect(under, nullptr, SDL_MapRGB(under->format, key_r, key_g, key_b));
-    compose_rgba(rgba.data(), frame);
+    compose_rgba(rgba.data(), anim, frame);
     for (size_t p = 0; p < size_t(w) * size_t(h); p++) {
         shown[p * 4 + 3] = 255;
         source_over(&rgba[p * 4], &shown[p * 4]);
@@ -220,10 +225,10 @@ static void lay_over_ground(SDL_Surface *dst, int frame, SDL_Surface *ground)
     SDL_FreeSurface(under);
 }
 
-void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground)
+void blit_window(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground)
 {
     if (usealpha)
-        lay_over_ground(dst, frame, ground);
+        lay_over_ground(dst, anim, frame, ground);
     else
-        blit_nana(dst, frame, ground);
+        blit_nana(dst, anim, frame, ground);
 }

@@ -15,7 +15,7 @@ static int timed;  // the frame whose duration runs from the mark
 // Any frame number as one of the loop's, 0 to N - 1.
 static int loop_frame(int frame)
 {
-    const int n = shape().frames;
+    const int n = animation_shown().frames;
     return (frame % n + n) % n;
 }
 
@@ -76,11 +76,17 @@ static bool within(int ms)
 bool retime(int frame, int step)
 {
     const int first = frame < 0 ? 0 : loop_frame(frame);
-    const int last = frame < 0 ? shape().frames - 1 : first;
+    const int last = frame < 0 ? animation_shown().frames - 1 : first;
     for (int i = first; i <= last; i++)
         if (!within(durations[size_t(i)] + step))
             return false;
     for (int i = first; i <= last; i++)
         durations[size_t(i)] += step;
     return true;
+}
+
+int frame_duration(int anim, int frame)
+{
+    (void)anim;
+    return durations[size_t(frame)];
 }

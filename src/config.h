@@ -61,6 +61,7 @@ constexpr const char *arml_pattern = "seq/arm-l-%01d.png";
 constexpr const char *armr_pattern = "seq/arm-r-%01d.png";
 constexpr const char *feet_pattern = "seq/foot-%01d.png";
 constexpr const char *out_pattern = "out%02d.bmp";
+constexpr const char *out_animation_pattern = "out-%s-%02d.bmp";  // the frames of every animation but the first
 constexpr const char *sheet_file = "out-sheet.png";          // the frames left to right
 // The sheet is at most this wide: frames beyond go on further rows.
 constexpr int sheet_width_max = 4096;

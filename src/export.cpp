@@ -1,6 +1,6 @@
-// Frame export: the figure's frames, composed with the current placement, as BMP
-// files; then, from the same frames, the sprite sheet, its data file and the
-// animated preview; then the placement. Print Screen, Ctrl+S and --export
+// Frame export: the frames of each of the figure's animations, composed with
+// the current placement, as BMP files; then, from the same frames, the sprite
+// sheet, its data file and each animation's preview; then the placement. Print Screen, Ctrl+S and --export
 // all make it.
 #include <cctype>
 #include <cerrno>
@@ -11,8 +11,9 @@
 
 // A 24-bit BMP of a whole frame with its headers, with room to spare.
 static std::vector<char> bmp_buf;
-// The composed frames as RGB bytes, in frame order: exact at any display
-// depth, since frames are composed in full colour there.
+// The composed frames as RGB bytes, in frame order, animation after
+// animation: exact at any display depth, since frames are composed in full
+// colour there.
 static std::vector<Uint8> frames_rgb;
 // The same as the sheet shows them: made from those, or with --alpha composed
 // in full RGBA from the art's own alpha.
@@ -65,6 +66,7 @@ struct handover {
     char why[128] = "";  // why it could not be made or written
     pending p;
     int written = -1;
+    std::string note;  // what the preview approximated, said after it is saved
 };
 
 // The sheet, trimmed with --trim, and its data file.
@@ -84,18 +86,25 @@ static void make_sheet(handover &sheet, handover &data, const handnames &names)
     data.made = true;
 }
 
+// The sheet, its data file, then a preview of each animation.
 int save_handover()
 {
-    static handover files[3];
-    handover &sheet = files[0], &data = files[1], &preview = files[2];
+    static std::vector<handover> files;
+    files.resize(2 + size_t(animation_count()));
+    handover &sheet = files[0], &data = files[1];
     const handnames names = export_names();
     sheet.name = handover_path(names.sheet);
     data.name = handover_path(names.data);
-    preview.name = handover_path(names.preview);
     for (handover &f : files)
         f.why[0] = '\0';
     make_sheet(sheet, data, names);
-    preview.made = encode_preview(frames_rgb.data(), preview.data, preview.why, sizeof preview.why);
+    for (int a = 0; a < animation_count(); a++) {
+        handover &preview = files[2 + size_t(a)];
+        preview.name = handover_path(preview_name(names, a));
+        const Uint8 *first = &frames_rgb[size_t(frames_before(a)) * frame_pixels() * 3];
+        preview.made = encode_preview(first, a, preview.data, preview.why, sizeof preview.why);
+        preview.note = preview.made ? preview_note() : "";
+    }
     // Written together, then synced one by one, as the frames are.
     for (handover &f : files) {
         f.written = f.made ? write_temp(f.name.c_str(), f.data.data(), f.data.size(), f.p) : -1;
@@ -109,8 +118,8 @@ int save_handover()
         if (f.written == 0) {
             if (replace_target(f.p) == 0) {
                 file_saved();
-                if (&f == &preview && *preview_note())
-                    fprintf(stderr, "%s: %s\n", name, preview_note());
+                if (!f.note.empty())
+                    fprintf(stderr, "%s: %s\n", name, f.note.c_str());
                 continue;
             }
             cause_text(errno, f.why, sizeof f.why);
@@ -122,23 +131,30 @@ int save_handover()
     return unsaved;
 }
 
-// The BMP file of frame i (0-7): the last frame is written first.
-static void frame_name(char *buf, size_t size, int i)
+// The BMP file of frame i of an animation, the last frame written first:
+// out07.bmp for the first animation's frame 0 of 8, out-idle-03.bmp for idle's of 4.
+static std::string frame_name(int anim, int i)
 {
-    snprintf(buf, size, out_pattern, shape().frames - 1 - i);
+    const int number = animation(anim).frames - 1 - i;
+    char name[64];
+    if (anim == 0)
+        snprintf(name, sizeof name, out_pattern, number);
+    else
+        snprintf(name, sizeof name, out_animation_pattern, animation(anim).name.c_str(), number);
+    return name;
 }
 
 std::vector<std::string> export_files()
 {
     std::vector<std::string> paths;
-    for (int i = 0; i < shape().frames; i++) {
-        char name[64];
-        frame_name(name, sizeof name, i);
-        paths.push_back(name);
-    }
+    for (int a = 0; a < animation_count(); a++)
+        for (int i = 0; i < animation(a).frames; i++)
+            paths.push_back(frame_name(a, i));
     const handnames names = export_names();
-    for (const std::string &name : {names.sheet, names.data, names.preview})
+    for (const std::string &name : {names.sheet, names.data})
         paths.push_back(handover_path(name));
+    for (int a = 0; a < animation_count(); a++)
+        paths.push_back(handover_path(preview_name(names, a)));
     return paths;
 }
 
@@ -160,35 +176,37 @@ int save_frames()
     }
     // All are written, each in one write, before any is synced, so the
     // disk flushes them together.
-    const int nframes = shape().frames;
-    frames_rgb.resize(size_t(nframes) * frame_pixels() * 3);
-    frames_rgba.resize(size_t(nframes) * frame_pixels() * 4);
-    pending frames[frames_max];
-    int written[frames_max];
-    int err[frames_max] = {};  // why a frame was not written, for --desktop's title
-    char names[frames_max][64];
-    for (int i = 0; i < nframes; i++) {
-        blit_nana(scratch, i);
-        read_frame(scratch, &frames_rgb[size_t(i) * frame_pixels() * 3]);
-        if (usealpha)
-            compose_rgba(&frames_rgba[size_t(i) * frame_pixels() * 4], i);
-        frame_name(names[i], sizeof names[i], i);
-        const long size = encode_bmp(scratch);
-        written[i] = size < 0 ? -1 : write_temp(names[i], bmp_buf.data(), size_t(size), frames[i]);
-        err[i] = written[i] == 0 || size < 0 ? 0 : errno;
-    }
+    const size_t nframes = size_t(all_frames());
+    frames_rgb.resize(nframes * frame_pixels() * 3);
+    frames_rgba.resize(nframes * frame_pixels() * 4);
+    std::vector<pending> frames(nframes);
+    std::vector<int> written(nframes);
+    std::vector<int> err(nframes);  // why a frame was not written, for --desktop's title
+    std::vector<std::string> names(nframes);
+    for (int a = 0, k = 0; a < animation_count(); a++)
+        for (int i = 0; i < animation(a).frames; i++, k++) {
+            blit_nana(scratch, a, i);
+            read_frame(scratch, &frames_rgb[size_t(k) * frame_pixels() * 3]);
+            if (usealpha)
+                compose_rgba(&frames_rgba[size_t(k) * frame_pixels() * 4], a, i);
+            names[k] = frame_name(a, i);
+            const long size = encode_bmp(scratch);
+            written[k] = size < 0 ? -1 : write_temp(names[k].c_str(), bmp_buf.data(), size_t(size), frames[k]);
+            err[k] = written[k] == 0 || size < 0 ? 0 : errno;
+        }
     SDL_FreeSurface(scratch);
     int unsaved = 0;
-    for (int i = 0; i < nframes; i++) {
-        fprintf(stderr, "Saving %s\n", names[i]);
-        if (written[i] == 0 && replace_target(frames[i]) != 0)
-            err[i] = errno;
-        else if (written[i] == 0) {
+    for (size_t k = 0; k < nframes; k++) {
+        const char *name = names[k].c_str();
+        fprintf(stderr, "Saving %s\n", name);
+        if (written[k] == 0 && replace_target(frames[k]) != 0)
+            err[k] = errno;
+        else if (written[k] == 0) {
             file_saved();
             continue;
         }
-        fprintf(stderr, "Couldn't save %s\n", names[i]);
-        unsaved_cause(names[i], err[i]);
+        fprintf(stderr, "Couldn't save %s\n", name);
+        unsaved_cause(name, err[k]);
         unsaved++;
     }
     return unsaved;

@@ -1,5 +1,6 @@
-// Figure file: the figure's shape (its frames, canvas, parts in drawing order
-// and sway), read once at start from figure.txt, or the default shape.
+// Figure file: the figure's shape (its canvas, parts in drawing order and
+// its animations, each with its frames, files and sway), read once at start
+// from figure.txt, or the default shape.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +21,29 @@ const figure_shape &shape()
     return current;
 }
 
+const animation_shape &animation(int a)
+{
+    return current.animations[size_t(a)];
+}
+
+int animation_count()
+{
+    return int(current.animations.size());
+}
+
+int frames_before(int anim)
+{
+    int n = 0;
+    for (int a = 0; a < anim; a++)
+        n += current.animations[size_t(a)].frames;
+    return n;
+}
+
+int all_frames()
+{
+    return frames_before(animation_count());
+}
+
 void set_shape(const figure_shape &s)
 {
     current = s;
@@ -28,15 +52,19 @@ void set_shape(const figure_shape &s)
 figure_shape default_shape()
 {
     figure_shape s;
-    s.frames = default_frames;
     s.w = default_w;
     s.h = default_h;
-    for (const default_part &p : default_parts)
-        s.parts.push_back({p.name, p.pattern, p.failure, p.status, p.tune});
+    animation_shape a;
+    a.frames = default_frames;
+    for (const default_part &p : default_parts) {
+        s.parts.push_back({p.name, p.failure, p.status, p.tune});
+        a.patterns.push_back(p.pattern);
+    }
     s.body = part_body;
     s.loads.assign(default_loads.begin(), default_loads.end());
-    s.swayx.assign(offsetx.begin(), offsetx.end());
-    s.swayy.assign(offsety.begin(), offsety.end());
+    a.swayx.assign(offsetx.begin(), offsetx.end());
+    a.swayy.assign(offsety.begin(), offsety.end());
+    s.animations.push_back(a);
     s.folder = seq_folder;
     return s;
 }
@@ -148,6 +176,7 @@ static int no_more(const std::vector<word> &words, size_t k, const fault &f)
     return 0;
 }
 
+// A part's or an animation's name: 1 to 16 of a-z, 0-9 and -.
 static bool good_name(const word &w)
 {
     if (w.len < 1 || w.len > part_name_max)
@@ -160,9 +189,9 @@ static bool good_name(const word &w)
 
 // What a part of a figure file fails with, and which offsets act on it: as
 // the default shape's parts of the same name.
-static part_shape named_part(const std::string &name, const std::string &pattern)
+static part_shape named_part(const std::string &name)
 {
-    part_shape p{name, pattern, "Couldn't load " + name, part_status, tune_none};
+    part_shape p{name, "Couldn't load " + name, part_status, tune_none};
     for (const default_part &d : default_parts)
         if (name == d.name) {
             p.status = d.status;
@@ -171,8 +200,39 @@ static part_shape named_part(const std::string &name, const std::string &pattern
     return p;
 }
 
-static int parse_part(const std::vector<word> &words, figure_shape &s, const fault &f)
+// The file pattern of a part line, words[2]: 0, or -1 with why.
+static int parse_pattern(const std::vector<word> &words, const fault &f)
 {
+    const std::string pattern = words[2].text();
+    char why[96];
+    for (unsigned char c : pattern)
+        if (c < ' ' || c == 127)
+            return refuse(f, "a control character in the pattern");
+    if (pattern[0] == '/')
+        return refuse(f, "%s is not a path within the figure's folder", shown_word(words[2], shown_max).c_str());
+    if (!good_pattern(pattern.c_str(), why, sizeof why))
+        return refuse(f, "%s", why);
+    return no_more(words, 3, f);
+}
+
+static const char *const keywords[] = {"frames", "size", "part", "body", "sway"};
+
+// The file as read so far: the shape, the lines above the first animation
+// (whose frames and sway are the animations' defaults) and the animation
+// being read, if any.
+struct reading {
+    figure_shape &s;
+    animation_shape top;
+    int seen[5] = {};  // of frames, size, part, body, sway above the first animation
+    int sway_line = 0;
+    // The animation being read: its line, the lines of its frames and sway, and the parts it gives files of.
+    int anim_line = 0, anim_frames = 0, anim_sway = 0;
+    std::vector<bool> given;
+};
+
+static int parse_part(const std::vector<word> &words, reading &r, const fault &f)
+{
+    figure_shape &s = r.s;
     if (words.size() < 3)
         return refuse(f, "expected a name and a file pattern after \"part\"");
     const word &name = words[1];
@@ -189,73 +249,181 @@ static int parse_part(const std::vector<word> &words, figure_shape &s, const fau
             return refuse(f, "a second part %s", shown_word(name, shown_max).c_str());
     if (s.loads.size() + 1 >= size_t(parts_max))  // room is kept for the body
         return refuse(f, "more than %d parts", parts_max - 1);
-    const std::string pattern = words[2].text();
-    char why[96];
-    for (unsigned char c : pattern)
-        if (c < ' ' || c == 127)
-            return refuse(f, "a control character in the pattern");
-    if (pattern[0] == '/')
-        return refuse(f, "%s is not a path within the figure's folder", shown_word(words[2], shown_max).c_str());
-    if (!good_pattern(pattern.c_str(), why, sizeof why))
-        return refuse(f, "%s", why);
-    if (no_more(words, 3, f) != 0)
+    if (parse_pattern(words, f) != 0)
         return -1;
     s.loads.push_back(int(s.parts.size()));
-    s.parts.push_back(named_part(name.text(), pattern));
+    s.parts.push_back(named_part(name.text()));
+    r.top.patterns.push_back(words[2].text());
     return 0;
 }
 
-static int parse_sway(const std::vector<word> &words, figure_shape &s, const fault &f)
+static int parse_sway(const std::vector<word> &words, animation_shape &a, const fault &f)
 {
-    s.swayx.clear();
-    s.swayy.clear();
+    a.swayx.clear();
+    a.swayy.clear();
     for (size_t k = 1; k < words.size(); k++) {
         int v;
         if (number(words, k, "sway", -sway_limit, sway_limit, &v, f) != 0)
             return -1;
-        (k % 2 ? s.swayx : s.swayy).push_back(v);
+        (k % 2 ? a.swayx : a.swayy).push_back(v);
     }
     return 0;
 }
 
-// One line of the file, its words; seen counts the keywords met so far.
-static int parse_line(const std::vector<word> &words, figure_shape &s, int *seen, const fault &f)
+// The sway given for a's frames, or none at all (0 for every frame): 0, or -1 with why.
+static int check_sway(animation_shape &a, int line, const fault &f)
 {
-    static const char *const keywords[] = {"frames", "size", "part", "body", "sway"};
+    const size_t frames = size_t(a.frames);
+    if (line && (a.swayx.size() != frames || a.swayy.size() != frames))
+        return refuse(fault{f.why, f.size, line}, "sway has %zu numbers; frames %d needs %zu, x and y a frame",
+                      a.swayx.size() + a.swayy.size(), a.frames, 2 * frames);
+    if (!line) {
+        a.swayx.assign(frames, 0);
+        a.swayy.assign(frames, 0);
+    }
+    return 0;
+}
+
+// The animation read last, made whole from the defaults above: frames and sway.
+static int end_animation(reading &r, const fault &f)
+{
+    if (r.anim_line == 0)
+        return 0;
+    animation_shape &a = r.s.animations.back();
+    const fault at{f.why, f.size, r.anim_line};
+    if (!r.anim_frames && !r.seen[0])
+        return refuse(at, "animation \"%s\" has no \"frames\" line, and none is given above the first animation",
+                      a.name.c_str());
+    if (!r.anim_frames)
+        a.frames = r.top.frames;
+    if (!r.anim_sway && r.sway_line) {
+        if (r.top.swayx.size() != size_t(a.frames) || r.top.swayy.size() != size_t(a.frames))
+            return refuse(at, "animation \"%s\" has frames %d and no sway; the sway above has %zu numbers, not %d",
+                          a.name.c_str(), a.frames, r.top.swayx.size() + r.top.swayy.size(), 2 * a.frames);
+        a.swayx = r.top.swayx;
+        a.swayy = r.top.swayy;
+        return 0;
+    }
+    return check_sway(a, r.anim_sway, f);
+}
+
+static int start_animation(const std::vector<word> &words, reading &r, const fault &f)
+{
+    if (!r.seen[3])
+        return refuse(f, "an animation before the \"body\" line: the parts and the body come first");
+    if (end_animation(r, f) != 0)
+        return -1;
+    if (words.size() < 2)
+        return refuse(f, "expected a name after \"animation\"");
+    const word &name = words[1];
+    if (!good_name(name))
+        return refuse(f, "%s is no animation's name: 1 to %zu of a-z, 0-9 and -",
+                      shown_word(name, shown_max).c_str(), part_name_max);
+    for (const animation_shape &a : r.s.animations)
+        if (a.name == name.text())
+            return refuse(f, "a second animation %s", shown_word(name, shown_max).c_str());
+    if (r.s.animations.size() >= size_t(animations_max))
+        return refuse(f, "more than %d animations", animations_max);
+    if (no_more(words, 2, f) != 0)
+        return -1;
+    animation_shape a = r.top;
+    a.name = name.text();
+    r.s.animations.push_back(a);
+    r.anim_line = f.lineno;
+    r.anim_frames = r.anim_sway = 0;
+    r.given.assign(r.s.parts.size(), false);
+    return 0;
+}
+
+// An animation's own files of a part declared above, or "none" to leave it out.
+static int parse_own_part(const std::vector<word> &words, reading &r, const fault &f)
+{
+    if (words.size() < 3)
+        return refuse(f, "expected a name and a file pattern or \"none\" after \"part\"");
+    const word &name = words[1];
+    size_t part = 0;
+    while (part < r.s.parts.size() && (part == size_t(r.s.body) || r.s.parts[part].name != name.text()))
+        part++;
+    if (part == r.s.parts.size())
+        return refuse(f, "no part %s above the first animation", shown_word(name, shown_max).c_str());
+    if (r.given[part])
+        return refuse(f, "a second line of part %s in animation \"%s\"", shown_word(name, shown_max).c_str(),
+                      r.s.animations.back().name.c_str());
+    r.given[part] = true;
+    const bool none = is_word(words[2], "none");
+    if (none ? no_more(words, 3, f) != 0 : parse_pattern(words, f) != 0)
+        return -1;
+    r.s.animations.back().patterns[part] = none ? "" : words[2].text();
+    return 0;
+}
+
+// A line after an animation's: its frames, sway or own part files.
+static int parse_animation_line(const std::vector<word> &words, size_t k, reading &r, const fault &f)
+{
+    animation_shape &a = r.s.animations.back();
+    switch (k) {
+    case 0:
+        if (r.anim_frames)
+            return refuse(f, "a second \"frames\" line in animation \"%s\"", a.name.c_str());
+        r.anim_frames = f.lineno;
+        return number(words, 1, "frames", 1, frames_max, &a.frames, f) == 0 ? no_more(words, 2, f) : -1;
+    case 2:
+        return parse_own_part(words, r, f);
+    case 4:
+        if (r.anim_sway)
+            return refuse(f, "a second \"sway\" line in animation \"%s\"", a.name.c_str());
+        r.anim_sway = f.lineno;
+        return parse_sway(words, a, f);
+    default:
+        return refuse(f, "\"%s\" belongs above the first animation: all animations share it", keywords[k]);
+    }
+}
+
+// One line of the file, its words.
+static int parse_line(const std::vector<word> &words, reading &r, const fault &f)
+{
+    if (is_word(words[0], "animation"))
+        return start_animation(words, r, f);
     size_t k = 0;
     while (k < 5 && !is_word(words[0], keywords[k]))
         k++;
     if (k == 5)
-        return refuse(f, "%s is none of frames, size, part, body, sway", shown_word(words[0], shown_max).c_str());
-    if (k != 2 && seen[k])
+        return refuse(f, "%s is none of frames, size, part, body, sway, animation",
+                      shown_word(words[0], shown_max).c_str());
+    if (r.anim_line)
+        return parse_animation_line(words, k, r, f);
+    if (k != 2 && r.seen[k])
         return refuse(f, "a second \"%s\" line", keywords[k]);
-    seen[k]++;
+    r.seen[k]++;
+    figure_shape &s = r.s;
     switch (k) {
     case 0:
-        return number(words, 1, "frames", 1, frames_max, &s.frames, f) == 0 ? no_more(words, 2, f) : -1;
+        return number(words, 1, "frames", 1, frames_max, &r.top.frames, f) == 0 ? no_more(words, 2, f) : -1;
     case 1:
         if (number(words, 1, "size", side_min, side_max, &s.w, f) != 0
             || number(words, 2, "size", side_min, side_max, &s.h, f) != 0)
             return -1;
         return no_more(words, 3, f);
     case 2:
-        return parse_part(words, s, f);
+        return parse_part(words, r, f);
     case 3:
         s.body = int(s.parts.size());
-        s.parts.push_back({"body", "", "", 5, tune_body});
+        s.parts.push_back({"body", "", 5, tune_body});
+        r.top.patterns.push_back("");
         return no_more(words, 1, f);
     default:
-        return parse_sway(words, s, f);
+        r.sway_line = f.lineno;
+        return parse_sway(words, r.top, f);
     }
 }
 
 int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t whysize)
 {
     s = figure_shape{};
-    s.frames = default_frames;
     s.w = default_w;
     s.h = default_h;
-    int seen[5] = {}, sway_line = 0;
+    reading r{s, {}, {}, 0, 0, 0, 0, {}};
+    r.top.frames = default_frames;
     fault f{why, whysize, 1};
     for (const char *q = text, *end = text + size; q < end; f.lineno++) {
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
@@ -265,22 +433,15 @@ int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t
         q = eol + 1;
         if (words.empty())
             continue;
-        if (is_word(words[0], "sway"))
-            sway_line = f.lineno;
-        if (parse_line(words, s, seen, f) != 0)
+        if (parse_line(words, r, f) != 0)
             return -1;
     }
-    if (!seen[3])
+    if (!r.seen[3])
         return refuse(fault{why, whysize, 0}, "no \"body\" line: where the body is drawn among the parts");
-    const size_t frames = size_t(s.frames);
-    if (seen[4] && (s.swayx.size() != frames || s.swayy.size() != frames))
-        return refuse(fault{why, whysize, sway_line}, "sway has %zu numbers; frames %d needs %zu, x and y a frame",
-                      s.swayx.size() + s.swayy.size(), s.frames, 2 * frames);
-    if (!seen[4]) {
-        s.swayx.assign(frames, 0);
-        s.swayy.assign(frames, 0);
-    }
-    return 0;
+    if (!s.animations.empty())
+        return end_animation(r, f);
+    s.animations.push_back(r.top);  // no animation lines: the file's one animation
+    return check_sway(s.animations.back(), r.sway_line, f);
 }
 
 // ---------------------------------------------------------------- the file

@@ -109,7 +109,7 @@ static bool body_image_name(const char *name)
     const char *dot = strrchr(name, '.');
     if (!dot || strcmp(name, sheet_file) == 0 || strcmp(name, preview_file) == 0)
         return false;
-    for (int i = 0; i < shape().frames; i++) {
+    for (int i = 0; i < animation(0).frames; i++) {
         char frame[64];
         snprintf(frame, sizeof frame, out_pattern, i);
         if (strcmp(name, frame) == 0)

@@ -55,6 +55,16 @@ handnames export_names()
     return n;
 }
 
+// "hero.gif" for the first, "hero-idle.gif" for the animation idle.
+std::string preview_name(const handnames &names, int anim)
+{
+    const std::string &preview = names.preview;
+    if (anim == 0)
+        return preview;
+    const size_t dot = preview.rfind('.');
+    return preview.substr(0, dot) + "-" + animation(anim).name + preview.substr(dot);
+}
+
 std::string handover_path(const std::string &name)
 {
     if (outfolder.empty())

@@ -9,7 +9,7 @@
 #include "config.h"
 
 SDL_Surface *bgnd;
-std::array<sequence, parts_max> art;
+std::array<std::array<sequence, parts_max>, animations_max> art;
 
 static std::string failed_path;  // the frame the last failed load_nana stopped at
 static int failed_frame;
@@ -33,9 +33,23 @@ void note_warning(std::string &lines, const char *path)
         lines += std::string(path) + ": " + image_warning() + "\n";
 }
 
-SDL_Surface *layer_image(int part, int frame)
+SDL_Surface *layer_image(int anim, int part, int frame)
 {
-    return part == shape().body ? bgnd : art[size_t(part)][size_t(frame)];
+    return part == shape().body ? bgnd : art[size_t(anim)][size_t(part)][size_t(frame)];
+}
+
+std::vector<sequence_ref> figure_sequences()
+{
+    std::vector<sequence_ref> seqs;
+    const figure_shape &fig = shape();
+    for (int a = 0; a < int(fig.animations.size()); a++)
+        for (int part : fig.loads) {
+            const std::string &pattern = fig.animations[size_t(a)].patterns[size_t(part)];
+            if (!pattern.empty())
+                seqs.push_back({a, part, pattern.c_str(), fig.animations[size_t(a)].frames,
+                                &art[size_t(a)][size_t(part)]});
+        }
+    return seqs;
 }
 
 int load_nana(sequence &seqs, const char *pattern, int first, int last)
@@ -65,10 +79,10 @@ void free_nana(sequence &seqs, int count)
 }
 
 // The first count sequences in loading order.
-static void free_sequences(size_t count)
+static void free_sequences(const std::vector<sequence_ref> &seqs, size_t count)
 {
     for (size_t k = 0; k < count; k++)
-        free_nana(art[size_t(shape().loads[k])], shape().frames);
+        free_nana(*seqs[k].slots, seqs[k].frames);
 }
 
 // Whether the folder the patterns look in is here; a shape without one has its files anywhere.
@@ -112,13 +126,13 @@ static void look_further(size_t k, int first, bool body_failed)
     const bool folder = seq_here();
     if (!folder && body_failed)
         hint_seq_folder("also ");
-    const figure_shape &fig = shape();
-    for (; k < fig.loads.size(); k++, first = 0)
-        for (int i = first; i < fig.frames; i++) {
+    const std::vector<sequence_ref> seqs = figure_sequences();
+    for (; k < seqs.size(); k++, first = 0)
+        for (int i = first; i < seqs[k].frames; i++) {
             failures += !folder;
             if (!folder)
                 continue;
-            const std::string path = frame_path(fig.parts[size_t(fig.loads[k])].pattern.c_str(), i);
+            const std::string path = frame_path(seqs[k].pattern, i);
             SDL_Surface *image = load_image(path.c_str());
             if (image)
                 note_warning(warnings, path.c_str());
@@ -141,17 +155,17 @@ int load_figure(const char *body)
         return 5;
     }
     note_warning(warnings, body);
-    const figure_shape &fig = shape();
-    for (size_t k = 0; k < fig.loads.size(); k++) {
-        const part_shape &s = fig.parts[size_t(fig.loads[k])];
-        const int failed = load_nana(art[size_t(fig.loads[k])], s.pattern.c_str(), 0, fig.frames - 1);
+    const std::vector<sequence_ref> seqs = figure_sequences();
+    for (size_t k = 0; k < seqs.size(); k++) {
+        const part_shape &s = shape().parts[size_t(seqs[k].part)];
+        const int failed = load_nana(*seqs[k].slots, seqs[k].pattern, 0, seqs[k].frames - 1);
         warnings += seq_warnings;
         if (failed) {
             tell("%s\n", s.failure.c_str());
             explain_failure(body);
             failures = 1;
             look_further(k, failed_frame + 1, false);
-            free_sequences(k);
+            free_sequences(seqs, k);
             free_image(bgnd);
             bgnd = nullptr;
             return s.status;
@@ -163,16 +177,16 @@ int load_figure(const char *body)
 std::vector<std::string> figure_files(const char *body)
 {
     std::vector<std::string> paths = {body};
-    const figure_shape &fig = shape();
-    for (int part : fig.loads)
-        for (int i = 0; i < fig.frames; i++)
-            paths.push_back(frame_path(fig.parts[size_t(part)].pattern.c_str(), i));
+    for (const sequence_ref &seq : figure_sequences())
+        for (int i = 0; i < seq.frames; i++)
+            paths.push_back(frame_path(seq.pattern, i));
     return paths;
 }
 
 void free_figure()
 {
-    free_sequences(shape().loads.size());
+    const std::vector<sequence_ref> seqs = figure_sequences();
+    free_sequences(seqs, seqs.size());
     free_image(bgnd);
     bgnd = nullptr;
 }

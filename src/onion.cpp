@@ -68,7 +68,7 @@ SDL_Surface *onion_ground(int frame)
     if (!on || (!ground && !(ground = new_frame())))
         return nullptr;
     SDL_Surface *under = ground_surface();
-    blit_window(ground, frame + shape().frames - 1, under);  // the frame before; 0's is the last
+    blit_window(ground, animation_on_show(), frame + animation_shown().frames - 1, under);  // the frame before; 0's is the last
     fade_toward(ground, under);
     return ground;
 }

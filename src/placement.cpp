@@ -189,7 +189,7 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
         if (led[i] >= 0)
             text += new_frame_lines(p, listed, led[i], eol);
         text += rewritten(p, lines[i]);
-        const std::string added = i == last ? new_frame_lines(p, listed, shape().frames, eol) : "";
+        const std::string added = i == last ? new_frame_lines(p, listed, animation(0).frames, eol) : "";
         if (!added.empty() && !text.empty() && text.back() != '\n')
             text += eol;  // after a last line that had no ending
         text += added;
@@ -205,7 +205,7 @@ static std::string summary(const placement &p)
     placement_text(buf, sizeof buf, p.v.data());
     std::string text = buf;
     const char *head = "  frames";
-    for (int f = 0; f < shape().frames; f++)
+    for (int f = 0; f < animation(0).frames; f++)
         if (shifted(p, f)) {
             text += head;
             text += " " + std::to_string(f);
@@ -360,7 +360,7 @@ static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
                        const fault &f)
 {
     int frame = -1;
-    const int nframes = shape().frames;
+    const int nframes = animation(0).frames;
     if (words.size() < 2 || value(words, 1, "frame", &frame, f) != 0 || frame < 0 ||
         frame >= nframes)
         return refuse(f, "expected a frame number 0 to %d after \"frame\"", nframes - 1);

@@ -18,7 +18,7 @@ bool play_key(SDLKey sym, Uint32 now)
             restart_clock(now);
     } else if (sym == next_key || sym == back_key) {
         if (holding)
-            steps = (steps + (sym == next_key ? 1 : shape().frames - 1)) % shape().frames;
+            steps = (steps + (sym == next_key ? 1 : animation_shown().frames - 1)) % animation_shown().frames;
     } else
         return false;
     return true;

@@ -32,7 +32,7 @@ struct span {
 static bool covers(int frame, int part, span &s)
 {
     SDL_Rect from, to;
-    if (!place_part(frame, part, s.image, from, to))
+    if (!place_part(animation_on_show(), frame, part, s.image, from, to))
         return false;
     s.x0 = std::max(0, int(to.x));
     s.y0 = std::max(0, int(to.y));

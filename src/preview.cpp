@@ -18,9 +18,9 @@ static int frame_pixels()
 
 // A frame's duration in the hundredths of a second a GIF counts, to the
 // nearest, half up: 150 ms is 15, 25 ms is 3.
-static int gif_delay(int frame)
+static int gif_delay(int anim, int frame)
 {
-    return (durations[size_t(frame)] + 5) / 10;
+    return (frame_duration(anim, frame) + 5) / 10;
 }
 
 static int append(GifFileType *gif, const GifByteType *data, int len)
@@ -182,11 +182,11 @@ static void note_frames(const std::vector<bool> &approximated)
                  one ? "its" : "their");
 }
 
-bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize)
+bool encode_preview(const Uint8 *frames, int anim, std::vector<Uint8> &gif, char *why, size_t whysize)
 {
     gif.clear();
     note[0] = '\0';
-    const int nframes = shape().frames;
+    const int nframes = animation(anim).frames;
     std::vector<indexed> indexed_frames(static_cast<size_t>(nframes));
     std::vector<bool> approximated(static_cast<size_t>(nframes));
     std::vector<Uint32> colours;
@@ -209,7 +209,7 @@ bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, siz
     EGifSetGifVersion(out, true);
     bool ok = EGifPutScreenDesc(out, shape().w, shape().h, 8, 0, nullptr) == GIF_OK && put_loop(out);
     for (int i = 0; ok && i < nframes; i++)
-        ok = put_frame(out, indexed_frames[i], gif_delay(i));
+        ok = put_frame(out, indexed_frames[i], gif_delay(anim, i));
     if (!ok)
         error = out->Error;
     int closing = 0;

@@ -1,5 +1,6 @@
-// Sprite sheet: the frames side by side, in rows when many, in one RGBA PNG, magenta made
-// transparent, and the data file engines read the frames' places from.
+// Sprite sheet: the frames side by side, each animation in rows of its own,
+// in one RGBA PNG, magenta made transparent, and the data file engines read
+// the frames' places, durations and animations (tags) from.
 #include <cstdio>
 
 #include <png.h>
@@ -8,7 +9,7 @@
 
 void sheet_pixels(const Uint8 *rgb, Uint8 *rgba)
 {
-    const long pixels = long(shape().frames) * shape().w * shape().h;
+    const long pixels = long(all_frames()) * shape().w * shape().h;
     for (long k = 0; k < pixels; k++, rgb += 3, rgba += 4) {
         const bool key = rgb[0] == key_r && rgb[1] == key_g && rgb[2] == key_b;
         // fully transparent black, so no filtering engine shows a magenta fringe
@@ -22,7 +23,7 @@ void sheet_pixels(const Uint8 *rgb, Uint8 *rgba)
 bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png)
 {
     static std::vector<Uint8> rgba;
-    const int columns = sheet_columns(), rows = sheet_rows();
+    const int columns = sheet_cells().column, rows = sheet_cells().row;
     rgba.assign(size_t(c.w) * size_t(columns) * size_t(c.h) * size_t(rows) * 4, 0);
     cut_frames(frames, c, rgba.data());
     png_image image = {};
@@ -38,30 +39,52 @@ bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png)
     return ok;
 }
 
+// A frame's entry: named by its place among all the frames.
+static void frame_entry(std::string &json, const sheet_layout &layout, int anim, int frame, bool last)
+{
+    const cut &c = layout.frame;
+    const cell at = sheet_cell(anim, frame);
+    char buf[512];
+    snprintf(buf, sizeof buf,
+             "  {\"filename\": \"%d\", \"frame\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
+             "\"rotated\": false, \"trimmed\": %s, "
+             "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
+             "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
+             frames_before(anim) + frame, at.column * c.w, at.row * c.h, c.w, c.h,
+             layout.trimmed ? "true" : "false", c.x, c.y, c.w, c.h, shape().w, shape().h,
+             unsigned(frame_duration(anim, frame)), last ? "" : ",");
+    json += buf;
+}
+
+// One tag an animation, named by it; a figure's one unnamed animation by the layout's tag.
+static void tag_entry(std::string &json, const sheet_layout &layout, int anim)
+{
+    const std::string &name = animation(anim).name;
+    json += std::string(anim ? ",\n    " : "") + "{\"name\": " + json_string(name.empty() ? layout.tag : name);
+    char buf[128];
+    snprintf(buf, sizeof buf, ", \"from\": %d, \"to\": %d, \"direction\": \"forward\"}", frames_before(anim),
+             frames_before(anim) + animation(anim).frames - 1);
+    json += buf;
+}
+
 void sheet_data(std::string &json, const sheet_layout &layout)
 {
     const cut &c = layout.frame;
-    const int nframes = shape().frames, columns = sheet_columns();
+    const cell size = sheet_cells();
     char buf[512];
     json = "{\"frames\": [\n";
-    for (int i = 0; i < nframes; i++) {
-        snprintf(buf, sizeof buf,
-                 "  {\"filename\": \"%d\", \"frame\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
-                 "\"rotated\": false, \"trimmed\": %s, "
-                 "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
-                 "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
-                 i, i % columns * c.w, i / columns * c.h, c.w, c.h, layout.trimmed ? "true" : "false", c.x,
-                 c.y, c.w, c.h, shape().w, shape().h, unsigned(durations[size_t(i)]),
-                 i + 1 < nframes ? "," : "");
-        json += buf;
-    }
+    for (int a = 0; a < animation_count(); a++)
+        for (int f = 0; f < animation(a).frames; f++)
+            frame_entry(json, layout, a, f, a + 1 == animation_count() && f + 1 == animation(a).frames);
     snprintf(buf, sizeof buf,
              "],\n\"meta\": {\"app\": \"tumblix\", \"version\": \"%s\", \"image\": ", TUMBLIX_VERSION);
     json += buf + json_string(layout.image);
     snprintf(buf, sizeof buf,
              ", \"format\": \"RGBA8888\", \"size\": {\"w\": %d, \"h\": %d}, \"scale\": \"1\",\n"
-             "  \"frameTags\": [{\"name\": ", c.w * columns, c.h * sheet_rows());
-    json += buf + json_string(layout.tag);
-    snprintf(buf, sizeof buf, ", \"from\": 0, \"to\": %d, \"direction\": \"forward\"}]}\n}\n", nframes - 1);
+             "  \"frameTags\": [",
+             c.w * size.column, c.h * size.row);
     json += buf;
+    for (int a = 0; a < animation_count(); a++)
+        tag_entry(json, layout, a);
+    json += "]}\n}\n";
 }

@@ -44,7 +44,7 @@ static int allowed(int part, int first, int last, int d, int shift::*axis)
 // the frames keep their spacing; a key's single step there moves nothing.
 bool move_part(int part, int frame, int dx, int dy)
 {
-    const int n = shape().frames;
+    const int n = animation_shown().frames;
     if (part < 0 || part >= int(shape().parts.size()))
         return false;
     const int first = frame < 0 ? 0 : (frame % n + n) % n;

@@ -55,7 +55,7 @@ static void show_message()
 static void hold_frame(int &seq)
 {
     const int step = take_step();
-    seq = (seq + step) % shape().frames;
+    seq = (seq + step) % animation_shown().frames;
     if (take_redraw() || step) {
         show_frame(seq);
         show_title();  // the title names the frame held
@@ -69,7 +69,7 @@ static void play_frame(int &seq, Uint32 now)
     case frame_wait:
         break;
     case frame_draw:
-        seq = (seq + 1) % shape().frames;
+        seq = (seq + 1) % animation_shown().frames;
         show_frame(seq);
         break;
     }

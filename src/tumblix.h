@@ -13,30 +13,42 @@ constexpr Uint32 never_due = 0xFFFFFFFF;
 // The most frames and parts a figure may have.
 constexpr int frames_max = 64;
 constexpr int parts_max = 32;
+constexpr int animations_max = 16;
 
 // One sprite sequence: slot i holds frame i, null until loaded.
 using sequence = std::array<SDL_Surface *, frames_max>;
 
 // figure.cpp: the figure's shape, made once at start from figure.txt in the
 // folder worked in or, without one, from the defaults in config.h; every
-// module reads it
+// module reads it. A figure holds one or more animations of the same parts.
 enum tuning { tune_none, tune_body, tune_arml, tune_armr, tune_face };  // the offsets acting on a part
 struct part_shape {
     std::string name;     // as Tab, the title and the placement file name it: "arm-l"
-    std::string pattern;  // its frames' files, "seq/arm-l-%01d.png"; "" for the body
     std::string failure;  // the line its failure to load ends the run with: "Couldn't load left arm"
     int status;           // and the exit status
     tuning tune;
 };
+struct animation_shape {
+    std::string name;  // as the title, the placement file and the sheet's tags name it; "" for
+                       // the one animation of a figure without animation lines
+    int frames = 0;    // the loop's length
+    std::vector<int> swayx, swayy;      // the body's offset in each frame
+    std::vector<std::string> patterns;  // by part, its frames' files, "seq/arm-l-%01d.png";
+                                        // "" for the body and a part left out
+};
 struct figure_shape {
-    int frames = 0, w = 0, h = 0;   // the loop's length, the canvas
+    int w = 0, h = 0;               // the canvas
     std::vector<part_shape> parts;  // in drawing order, bottom first, the body among them
     int body = 0;                   // the body's index in parts
     std::vector<int> loads;         // the parts with files, in loading order
-    std::vector<int> swayx, swayy;  // the body's offset in each frame
+    std::vector<animation_shape> animations;  // at least one; the first plays at start
     std::string folder;  // the folder the patterns look in, named when missing ("seq"); or ""
 };
 const figure_shape &shape();
+const animation_shape &animation(int a);  // shape().animations[a]
+int animation_count();
+int all_frames();              // of every animation
+int frames_before(int anim);   // of the animations before it: where its first lies among all
 void set_shape(const figure_shape &s);  // before anything is loaded
 figure_shape default_shape();
 int take_shape();  // figure.txt's shape, or the default; 0, or 8 after saying why not
@@ -45,6 +57,11 @@ int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t
 bool good_pattern(const char *pattern, char *why, size_t whysize);  // one %d or %0Nd, %% for %
 std::string frame_path(const char *pattern, int frame);  // the pattern's number put in, as printf would
 bool figure_file_in(const std::string &folder);  // whether the folder has a figure file
+
+// animation.cpp: the animation the window shows
+int animation_on_show();
+const animation_shape &animation_shown();
+void show_animation(int a);
 
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
@@ -100,8 +117,16 @@ const char *over_declared_bound(SDL_RWops *rw, const char *ext);
 
 // nana.cpp: the body image and the figure's sprite sequences
 extern SDL_Surface *bgnd;
-extern std::array<sequence, parts_max> art;  // art[part][frame]; the body's part holds none
-SDL_Surface *layer_image(int part, int frame);  // the body image, or the part's frame
+extern std::array<std::array<sequence, parts_max>, animations_max> art;  // art[anim][part][frame]; the body's part holds none
+SDL_Surface *layer_image(int anim, int part, int frame);  // the body image, the part's frame, or null (left out)
+// A sequence the figure loads: a part's frames in one animation.
+struct sequence_ref {
+    int anim, part;
+    const char *pattern;  // the shape's own string
+    int frames;
+    sequence *slots;      // its place in art
+};
+std::vector<sequence_ref> figure_sequences();  // in loading order: animation after animation, parts left out skipped
 int load_nana(sequence &seqs, const char *pattern, int first, int last);
 void free_nana(sequence &seqs, int count);
 int load_figure(const char *body);  // 0, or the exit status of the step that failed; says why
@@ -126,27 +151,29 @@ int start_figure(const char *body);  // load_figure, its warnings, then the plac
 extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
 constexpr size_t noffsets = 5;
 extern int *const tuneoffsets[noffsets];  // the five in the order the placement names them
-// The layer of part in frame: where it goes from the centre, offsets, sway and shift added.
-void layer_offset(int part, int frame, int &dx, int &dy);
+// The layer of part in frame of an animation: where it goes from the centre,
+// offsets, sway and shift added.
+void layer_offset(int anim, int part, int frame, int &dx, int &dy);
 void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
 int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 // ground: null for the magenta ground, or a surface of dst's size copied in first
-void blit_nana(SDL_Surface *dst, int frame, SDL_Surface *ground = nullptr);
+void blit_nana(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground = nullptr);
 void source_over(const Uint8 *src, Uint8 *dst);  // RGBA bytes: src laid over dst, in place
-void compose_rgba(Uint8 *rgba, int frame);  // W x H RGBA bytes, from (0, 0, 0, 0)
+void compose_rgba(Uint8 *rgba, int anim, int frame);  // W x H RGBA bytes, from (0, 0, 0, 0)
 // Where a part (in drawing order) lands in frame, as the composer lays it: its
 // keyed image, the part of it drawn (from) and where (to, before clipping to
 // the frame); false when it lies wholly outside.
-bool place_part(int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to);
+bool place_part(int anim, int frame, int part, SDL_Surface *&image, SDL_Rect &from, SDL_Rect &to);
 // The frame as the window shows it: blit_nana's, or with --alpha the RGBA
 // composition laid over the ground
-void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
+void blit_window(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground);
 
 // clock.cpp: the frame clock and each frame's duration
 enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
 extern std::array<int, frames_max> durations;  // ms each frame stays on show; frame_period at start
+int frame_duration(int anim, int frame);  // ms
 frame_step tick_frame(Uint32 now, int frame);  // frame: the one on show; a draw shows frame + 1
 void restart_clock(Uint32 now);  // the frame on show stays its duration from now
 Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
@@ -247,23 +274,28 @@ struct handnames {
     std::string tag;  // NAME, or the name of the folder worked in
 };
 handnames export_names();
+std::string preview_name(const handnames &names, int anim);  // the preview's; -NAME added after the first
 std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
 
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
-// row by row, in frame order
+// row by row, in frame order, animation after animation
 struct cut {
     int x, y, w, h;  // within the W x H frame
 };
 cut visible_cut(const Uint8 *frames);  // every pixel of alpha above 0; 1 x 1 at 0, 0 if none
 void cut_frames(const Uint8 *frames, const cut &c, Uint8 *sheet);  // in the sheet's rows, RGBA
-// The sheet's frames a row: all of them while they fit sheet_width_max, else as many as fit.
-int sheet_columns();
-int sheet_rows();
+struct cell {
+    int column, row;
+};
+// Where frame of anim lies in the sheet: each animation starts a new row, a
+// row holds as many frames as fit sheet_width_max.
+cell sheet_cell(int anim, int frame);
+cell sheet_cells();  // the sheet's size: the widest row's columns, and all the rows
 
 // sheet.cpp and preview.cpp: what an export hands to game engines, made from
 // the composed frames given as RGB bytes (the sheet: as RGBA bytes),
-// row by row, in frame order
+// row by row, in frame order, animation after animation
 void sheet_pixels(const Uint8 *rgb, Uint8 *rgba);  // magenta fully transparent, the rest opaque
 bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png);
 struct sheet_layout {
@@ -272,7 +304,8 @@ struct sheet_layout {
     std::string image, tag;
 };
 void sheet_data(std::string &json, const sheet_layout &layout);  // the frames' places and timing, as JSON
-bool encode_preview(const Uint8 *frames, std::vector<Uint8> &gif, char *why, size_t whysize);
+// An animation's loop; frames: its first
+bool encode_preview(const Uint8 *frames, int anim, std::vector<Uint8> &gif, char *why, size_t whysize);
 const char *preview_note();  // "" or which frames of the last preview were approximated
 
 // watch.cpp: the image files reloaded when they change on disk, and the

@@ -16,12 +16,12 @@ static size_t nparts()
 
 static size_t nshown()  // the slots the picture shows
 {
-    return noffsets + size_t(shape().frames) * nparts() * 2;
+    return noffsets + size_t(animation(0).frames) * nparts() * 2;
 }
 
 static size_t nslots()
 {
-    return nshown() + size_t(shape().frames);
+    return nshown() + size_t(animation(0).frames);
 }
 
 // Eight bytes a value: a figure of frames_max frames and parts_max parts

@@ -159,9 +159,9 @@ void show_frame(int seq)
     if (!ground)
         ground = ground_surface();
     if (screen->w == shape().w && screen->h == shape().h) {
-        blit_window(screen, seq, ground);
+        blit_window(screen, animation_on_show(), seq, ground);
     } else if (frame || (frame = new_frame())) {
-        blit_window(frame, seq, ground);
+        blit_window(frame, animation_on_show(), seq, ground);
         present_zoomed();
     }
     draw_additions();
@@ -196,7 +196,7 @@ Uint32 view_wait(Uint32 now)
 
 int frame_on_show()
 {
-    return shown < 0 ? -1 : shown % shape().frames;
+    return shown < 0 ? -1 : shown % animation_shown().frames;
 }
 
 int view_zoom()

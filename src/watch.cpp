@@ -175,18 +175,18 @@ static bool start_notify()
 
 void watch_figure(const char *body)
 {
-    const figure_shape &fig = shape();
+    const std::vector<sequence_ref> seqs = figure_sequences();
     seqpaths.clear();
-    for (int part : fig.loads)
-        for (int i = 0; i < fig.frames; i++)
-            seqpaths.push_back(frame_path(fig.parts[size_t(part)].pattern.c_str(), i));
+    for (const sequence_ref &seq : seqs)
+        for (int i = 0; i < seq.frames; i++)
+            seqpaths.push_back(frame_path(seq.pattern, i));
     files.clear();
     files.push_back({body, &bgnd, {}, body, -1, false, false, false, 0});
     size_t n = 0;
-    for (int part : fig.loads)
-        for (int i = 0; i < fig.frames; i++, n++) {
+    for (const sequence_ref &seq : seqs)
+        for (int i = 0; i < seq.frames; i++, n++) {
             const char *path = seqpaths[n].c_str();
-            files.push_back({path, &art[size_t(part)][size_t(i)], {}, path, -1, false, false, false, 0});
+            files.push_back({path, &(*seq.slots)[size_t(i)], {}, path, -1, false, false, false, 0});
         }
     files.push_back({placement_file, nullptr, {}, placement_file, -1, false, false, false, 0});
     files.push_back({figure_file, nullptr, {}, figure_file, -1, false, false, false, 0});

@@ -109,17 +109,17 @@ protected:
             const sprite frame[5] = {legs_frame(i), arml_frame(i), armr_frame(i), face_frame(i), feet_frame(i)};
             for (int k = 0; k < 5; k++)
                 parts[k][i] = only_body ? blank(frame[k]) : frame[k];
-            art[part_legs][i] = make(parts[0][i]);
-            art[part_arml][i] = make(parts[1][i]);
-            art[part_armr][i] = make(parts[2][i]);
-            art[part_face][i] = make(parts[3][i]);
-            art[part_feet][i] = make(parts[4][i]);
+            art[0][part_legs][i] = make(parts[0][i]);
+            art[0][part_arml][i] = make(parts[1][i]);
+            art[0][part_armr][i] = make(parts[2][i]);
+            art[0][part_face][i] = make(parts[3][i]);
+            art[0][part_feet][i] = make(parts[4][i]);
         }
         bgnd = make(torso);
     }
     void release()
     {
-        for (sequence *s : {&art[part_legs], &art[part_arml], &art[part_armr], &art[part_face], &art[part_feet]})
+        for (sequence *s : {&art[0][part_legs], &art[0][part_arml], &art[0][part_armr], &art[0][part_face], &art[0][part_feet]})
             for (SDL_Surface *&f : *s) {
                 SDL_FreeSurface(f);
                 f = nullptr;
@@ -189,7 +189,7 @@ TEST_F(composer, SwaysTheBodyByFrame)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "frame " << c.frame);
-        blit_nana(screen, c.frame);
+        blit_nana(screen, 0, c.frame);
         picture want(128, 128);
         want.draw(body, c.x, c.y);
         EXPECT_TRUE(shows(screen, want));
@@ -200,7 +200,7 @@ TEST_F(composer, SwaysTheBodyByFrame)
 TEST_F(composer, StacksLayersInOrderAndSeesThroughMagenta)
 {
     armw = 2;
-    blit_nana(screen, 2);
+    blit_nana(screen, 0, 2);
     struct {
         int x, y;
         rgb colour;
@@ -229,12 +229,12 @@ TEST_F(composer, StacksLayersInOrderAndSeesThroughMagenta)
 TEST_F(composer, DrawsOverAGroundGiven)
 {
     armw = 2;
-    blit_nana(screen, 2);
+    blit_nana(screen, 0, 2);
     SDL_Surface *plain = display_surface(128, 128, magenta);
     SDL_BlitSurface(screen, nullptr, plain, nullptr);
     const rgb grey{90, 90, 90};
     SDL_Surface *ground = display_surface(128, 128, grey);
-    blit_nana(screen, 2, ground);
+    blit_nana(screen, 0, 2, ground);
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++) {
             const rgb want = pixel_at(plain, x, y) == magenta ? grey : pixel_at(plain, x, y);
@@ -252,7 +252,7 @@ TEST_F(composer, OnionGroundIsTheFrameBeforeFadedTowardMagenta)
     toggle_onion();
     for (int frame : {3, 0}) {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
-        blit_nana(screen, frame + 7);
+        blit_nana(screen, 0, frame + 7);
         SDL_Surface *ground = onion_ground(frame);
         ASSERT_NE(ground, nullptr);
         for (int y = 0; y < 128; y++)
@@ -276,10 +276,10 @@ TEST_F(composer, OnionFadeRoundsEveryValue)
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++)  // never magenta: at (127, 127) green is 246
             fill(ramp, x, y, 1, 1, {Uint8(2 * x + (y & 1)), Uint8((7 * x + 3 * y) & 255), Uint8(2 * y + (x & 1))});
-    SDL_FreeSurface(art[part_legs][2]);
-    art[part_legs][2] = keyed(ramp);
+    SDL_FreeSurface(art[0][part_legs][2]);
+    art[0][part_legs][2] = keyed(ramp);
     toggle_onion();
-    blit_nana(screen, 2);
+    blit_nana(screen, 0, 2);
     SDL_Surface *ground = onion_ground(3);
     ASSERT_NE(ground, nullptr);
     auto fade = [](double key, double c) { return Uint8(std::lround(key + (c - key) * 64 / 255)); };
@@ -343,7 +343,7 @@ TEST_F(composer, ComposesEveryFrameOffsetAndTarget)
         const bool window = c.w == 128 && c.h == 128;
         SDL_Surface *target = window ? screen : display_surface(c.w, c.h, magenta);
         fill(target, 0, 0, c.w, c.h, {17, 34, 51});  // the frame before must not show
-        blit_nana(target, c.frame);
+        blit_nana(target, 0, c.frame);
         EXPECT_TRUE(shows(target, expect(c.frame, c.o, c.w, c.h)));
         if (!window)
             SDL_FreeSurface(target);
@@ -354,7 +354,7 @@ TEST_F(composer, AllMagentaPartsLeaveTheGround)
 {
     torso = blank(body);
     build(true);
-    blit_nana(screen, 3);
+    blit_nana(screen, 0, 3);
     EXPECT_TRUE(shows(screen, picture(128, 128)));
 }
 

@@ -20,20 +20,35 @@ const char *hero = "# hero: a six-frame run, side view\n"
                    "part head   art/head-%d.png\n"
                    "sway  0 2  0 1  0 0  0 2  0 1  0 0\n";
 
-// The shape as one line: "6 96x80 | cape art/cape-%d.png 3 | ... | sway 0,2 0,1 ...".
+// The shape as one line: "6 96x80 | cape art/cape-%d.png 3 | ... | sway 0,2 0,1 ...", the
+// first animation's files and sway; each further animation after "||" with
+// what differs: "|| idle 4 | legs art/idle-%d.png | cape none | sway ...".
 std::string summary(const figure_shape &s)
 {
-    std::string text = std::to_string(s.frames) + " " + std::to_string(s.w) + "x" + std::to_string(s.h);
-    for (const part_shape &p : s.parts) {
-        text += " | " + p.name + (p.pattern.empty() ? "" : " " + p.pattern) + " " + std::to_string(p.status);
+    const animation_shape &first = s.animations[0];
+    std::string text = (first.name.empty() ? "" : first.name + " ") + std::to_string(first.frames) + " "
+                       + std::to_string(s.w) + "x" + std::to_string(s.h);
+    for (size_t k = 0; k < s.parts.size(); k++) {
+        const part_shape &p = s.parts[k];
+        const std::string &pattern = first.patterns[k];
+        text += " | " + p.name + (pattern.empty() ? "" : " " + pattern) + " " + std::to_string(p.status);
         text += p.tune == tune_none ? "" : p.tune == tune_body ? " body" : p.tune == tune_face ? " face" : " arm";
     }
     text += " | loads";
     for (int k : s.loads)
         text += " " + std::to_string(k);
-    text += " | sway";
-    for (size_t i = 0; i < s.swayx.size(); i++)
-        text += " " + std::to_string(s.swayx[i]) + "," + std::to_string(s.swayy[i]);
+    for (size_t a = 0; a < s.animations.size(); a++) {
+        const animation_shape &an = s.animations[a];
+        if (a > 0) {
+            text += " || " + an.name + " " + std::to_string(an.frames);
+            for (size_t k = 0; k < s.parts.size(); k++)
+                if (an.patterns[k] != first.patterns[k])
+                    text += " | " + s.parts[k].name + " " + (an.patterns[k].empty() ? "none" : an.patterns[k]);
+        }
+        text += " | sway";
+        for (size_t i = 0; i < an.swayx.size(); i++)
+            text += " " + std::to_string(an.swayx[i]) + "," + std::to_string(an.swayy[i]);
+    }
     return text;
 }
 
@@ -81,7 +96,7 @@ TEST(figure, RefusedByLine)
         {"a huge number", "size 99999999999999999999 80\nbody\n",
          "line 1: size 99999999999999999999 is out of 16 to 1024"},
         {"a canvas without its height", "size 96\nbody\n", "line 1: expected a number after \"size 96\""},
-        {"an unknown word", "body\nframe 6\n", "line 2: \"frame\" is none of frames, size, part, body, sway"},
+        {"an unknown word", "body\nframe 6\n", "line 2: \"frame\" is none of frames, size, part, body, sway, animation"},
         {"a part without a pattern", "part cape\nbody\n", "line 1: expected a name and a file pattern after \"part\""},
         {"a part named body", "part body b%d.png\nbody\n",
          "line 1: \"body\" is no part's name: the body has a line of its own"},
@@ -118,6 +133,103 @@ TEST(figure, RefusedByLine)
         EXPECT_EQ(read_shape(c.text, strlen(c.text), s, why, sizeof why), -1);
         EXPECT_STREQ(why, c.shape);
     }
+}
+
+const char *character = "size 96 80\n"
+                        "part cape   art/cape-%d.png\n"
+                        "part legs   art/legs-%d.png\n"
+                        "body\n"
+                        "part arm-r  art/arm-%02d.png\n"
+                        "frames 2\n"
+                        "sway 1 1  2 2\n"
+                        "\n"
+                        "animation run\n"
+                        "frames 3\n"
+                        "sway  0 2  0 1  0 0\n"
+                        "animation idle   # stands still\n"
+                        "part legs   art/idle-legs-%d.png\n"
+                        "part cape   none\n"
+                        "animation wave\n"
+                        "frames 1\n"
+                        "sway 0 3\n";
+
+TEST(figure, AnimationsOfTheSameParts)
+{
+    const std::vector<read_case> cases = {
+        {"own frames, files and sway; the defaults above for the rest", character,
+         "run 3 96x80 | cape art/cape-%d.png 3 | legs art/legs-%d.png 2 | body 5 body | arm-r art/arm-%02d.png 3 arm"
+         " | loads 0 1 3 | sway 0,2 0,1 0,0"
+         " || idle 2 | cape none | legs art/idle-legs-%d.png | sway 1,1 2,2"
+         " || wave 1 | sway 0,3"},
+        {"one animation, no defaults needed, no sway anywhere: none", "body\npart head h%d\nanimation nod\nframes 2\n",
+         "nod 2 128x128 | body 5 body | head h%d 3 | loads 1 | sway 0,0 0,0"},
+    };
+    for (const read_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        figure_shape s;
+        char why[192] = "";
+        ASSERT_EQ(read_shape(c.text, strlen(c.text), s, why, sizeof why), 0) << why;
+        EXPECT_EQ(summary(s), c.shape);
+    }
+}
+
+TEST(figure, AnimationsRefusedByLine)
+{
+    const std::string above = "part cape c%d\nbody\n";  // lines 1 and 2
+    const std::vector<read_case> cases = {
+        {"a part unknown above", "animation run\nframes 2\npart arm a%d\n",
+         "line 5: no part \"arm\" above the first animation"},
+        {"the body given files", "animation run\nframes 2\npart body b%d\n",
+         "line 5: no part \"body\" above the first animation"},
+        {"a second animation of a name", "frames 2\nanimation idle\nanimation run\nanimation idle\n",
+         "line 6: a second animation \"idle\""},
+        {"no frames where none is given above", "animation run\nframes 2\nanimation idle\nsway 0 0\n",
+         "line 5: animation \"idle\" has no \"frames\" line, and none is given above the first animation"},
+        {"the last without frames", "animation run\n",
+         "line 3: animation \"run\" has no \"frames\" line, and none is given above the first animation"},
+        {"a sway of the wrong length", "animation run\nframes 2\nsway 0 0  1 1  2 2\n",
+         "line 5: sway has 6 numbers; frames 2 needs 4, x and y a frame"},
+        {"the sway above of the wrong length", "frames 2\nsway 0 0  1 1\nanimation run\nframes 3\n",
+         "line 5: animation \"run\" has frames 3 and no sway; the sway above has 4 numbers, not 6"},
+        {"a second frames line", "animation run\nframes 2\nframes 3\n",
+         "line 5: a second \"frames\" line in animation \"run\""},
+        {"a second sway line", "animation run\nframes 1\nsway 0 0\nsway 1 1\n",
+         "line 6: a second \"sway\" line in animation \"run\""},
+        {"a part's files twice", "frames 1\nanimation run\npart cape d%d\npart cape none\n",
+         "line 6: a second line of part \"cape\" in animation \"run\""},
+        {"a bad pattern", "frames 1\nanimation run\npart cape d.png\n",
+         "line 5: no %d in the pattern for the frame's number"},
+        {"the canvas inside", "frames 1\nanimation run\nsize 32 32\n",
+         "line 5: \"size\" belongs above the first animation: all animations share it"},
+        {"the body inside", "frames 1\nanimation run\nbody\n",
+         "line 5: \"body\" belongs above the first animation: all animations share it"},
+        {"no name", "frames 1\nanimation\n", "line 4: expected a name after \"animation\""},
+        {"a name of capitals", "frames 1\nanimation Run\n",
+         "line 4: \"Run\" is no animation's name: 1 to 16 of a-z, 0-9 and -"},
+        {"a word after the name", "frames 1\nanimation run fast\n", "line 4: \"fast\" too many after \"animation\""},
+    };
+    for (const read_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = above + c.text;
+        figure_shape s;
+        char why[192] = "";
+        EXPECT_EQ(read_shape(text.data(), text.size(), s, why, sizeof why), -1);
+        EXPECT_STREQ(why, c.shape);
+    }
+}
+
+TEST(figure, SixteenAnimationsAtMostAndNoneBeforeTheBody)
+{
+    std::string text = "frames 1\nbody\n";
+    for (int a = 0; a <= animations_max; a++)
+        text += "animation a" + std::to_string(a) + "\n";
+    figure_shape s;
+    char why[192] = "";
+    EXPECT_EQ(read_shape(text.data(), text.size(), s, why, sizeof why), -1);
+    EXPECT_STREQ(why, "line 19: more than 16 animations");
+    const char *early = "frames 1\nanimation run\nbody\n";
+    EXPECT_EQ(read_shape(early, strlen(early), s, why, sizeof why), -1);
+    EXPECT_STREQ(why, "line 2: an animation before the \"body\" line: the parts and the body come first");
 }
 
 TEST(figure, ThirtyOnePartsAndTheBodyAtMost)

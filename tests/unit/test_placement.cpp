@@ -300,7 +300,7 @@ TEST(placement, WhatASaveWritesReadsAgain)
     const std::string head = "w 0\r\n";
     const std::string text = std::string(size_t(placement_max_size) - head.size() - 1, '#') + "\n" + head;
     std::vector<moved> moves;
-    for (int f = 0; f < shape().frames; f++) {
+    for (int f = 0; f < animation(0).frames; f++) {
         moves.push_back({f, ms, 2000, 0});
         for (int k = 0; k < int(shape().parts.size()); k++)
             moves.push_back({f, k, -1000000, -1000000});

@@ -22,14 +22,14 @@ std::string placement()
             snprintf(text, sizeof text, "%s%s %+d", s.empty() ? "" : "  ", names[k], values[k]);
             s += text;
         }
-    for (int i = 0; i < shape().frames; i++)
+    for (int i = 0; i < animation(0).frames; i++)
         for (int p = 0; p < int(shape().parts.size()); p++)
             if (shifts[i][p].dx || shifts[i][p].dy) {
                 snprintf(text, sizeof text, "%s%d.%s %+d %+d", s.empty() ? "" : "  ", i,
                          shape().parts[size_t(p)].name.c_str(), shifts[i][p].dx, shifts[i][p].dy);
                 s += text;
             }
-    for (int i = 0; i < shape().frames; i++)
+    for (int i = 0; i < animation(0).frames; i++)
         if (durations[i] != 100) {
             snprintf(text, sizeof text, "%s%d.ms %d", s.empty() ? "" : "  ", i, durations[i]);
             s += text;
