@@ -142,6 +142,7 @@ constexpr SDLKey undo_key = SDLK_z;         // with Ctrl: undo; with Ctrl+Shift:
 constexpr SDLKey redo_key = SDLK_y;         // with Ctrl: redo
 constexpr SDLKey ground_key = SDLK_g;       // the window's next ground
 constexpr SDLKey strip_key = SDLK_i;        // the status strip under the picture on and off
+constexpr SDLKey animation_key = SDLK_a;    // the next animation; with Shift the one before
 
 // While paused, ] and [ make the frame on show 10 ms longer or shorter; with
 // Shift, every frame, playing or paused. SDL names the key, not what the

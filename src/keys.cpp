@@ -139,6 +139,8 @@ void press_key(const SDL_keysym &key)
         cycle_ground();
     else if (key.sym == strip_key)
         toggle_strip();
+    else if (key.sym == animation_key)
+        step_animation(key.mod & KMOD_SHIFT ? -1 : +1);
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
     else if (const int ms = duration_step(key.sym))

@@ -92,13 +92,14 @@ static std::string part_row(int frame)
 
 // One text row by row, each row's pieces two spaces apart, each row short
 // enough for the width at 1x with offsets of a few pixels: "frame 3  150 ms",
-// "paused  onion", "[arm-r -1 +2]", "body +2 -1", "arms -3  w -2", "face +1",
+// "idle  paused  onion" (the animation named when there are several), "[arm-r -1 +2]", "body +2 -1", "arms -3  w -2", "face +1",
 // "ground checks".
 static std::string strip_text(int frame)
 {
     const int f = frame < 0 ? 0 : frame;
     std::string text = piece("frame " + std::to_string(f)) + "  " + piece(std::to_string(durations[size_t(f)]) + " ms");
-    text += std::string("\n") + (paused() ? "paused" : "playing") + (onion_on() ? "  onion" : "");
+    const std::string animation = animation_count() > 1 ? animation_shown().name + "  " : "";
+    text += "\n" + animation + (paused() ? "paused" : "playing") + (onion_on() ? "  onion" : "");
     text += "\n" + part_row(f);
     text += "\n" + signed_pair("body", bgoffx, bgoffy);
     text += "\n" + signed_one("arms", armoffy) + "  " + signed_one("w", armw);

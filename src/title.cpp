@@ -26,16 +26,16 @@ static std::string part_text()
     return text;
 }
 
-// "Tumblix", then the frame held while paused with its duration when it is
+// "Tumblix", the animation on show when there are several, then the frame held while paused with its duration when it is
 // not the usual, the part chosen, the onion skin, the placement when it is
 // not all zero, and the message on show:
-// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
+// "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
 void show_title()
 {
     int now[noffsets];
     current_offsets(now);
     static const int zero[noffsets] = {};
-    std::string title = win_title;
+    std::string title = win_title + animation_title();
     const int frame = frame_on_show();
     if (paused() && frame >= 0) {
         title += "  frame " + std::to_string(frame);

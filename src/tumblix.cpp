@@ -62,6 +62,20 @@ static void hold_frame(int &seq)
     }
 }
 
+// Another animation starts at its frame 0, shown at once, playing or paused;
+// a step asked in the one before is dropped.
+static void switch_animation(int &seq, Uint32 now)
+{
+    if (!take_switch())
+        return;
+    take_step();
+    seq = 0;
+    if (!paused())
+        restart_clock(now);
+    show_frame(seq);
+    show_title();
+}
+
 static void play_frame(int &seq, Uint32 now)
 {
     switch (tick_frame(now, seq)) {
@@ -100,6 +114,7 @@ static void run_nana()
             show_message();
         settle_view(now);
         autosave_placement(now);
+        switch_animation(seq, now);
         if (paused())
             hold_frame(seq);
         else

@@ -62,6 +62,9 @@ bool figure_file_in(const std::string &folder);  // whether the folder has a fig
 int animation_on_show();
 const animation_shape &animation_shown();
 void show_animation(int a);
+bool step_animation(int step);  // A +1, Shift+A -1; false for a figure of one animation
+bool take_switch();             // whether the animation on show changed since last asked
+std::string animation_title();  // "  idle" when the figure has several, else ""
 
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)

@@ -200,6 +200,28 @@ class Animations(unittest.TestCase):
         self.assertEqual((status, err), (4, "Won't export: out-idle-01.bmp would overwrite out-idle-01.bmp, "
                                             "one of the figure's frames\n"))
 
+    def test_the_window_switches_animations(self):
+        """A and Shift+A go round the animations, each from its frame 0,
+        paused or playing; the title names the one on show and its picture
+        is the composition's."""
+        with H.Tumblix(["body.png"], self.dir, self.xvfb.display) as run:
+            run.wait_stderr(H.LOADED)
+            run.find_window(title="Tumblix  run")
+            run.keys("space")
+            H.wait_until(lambda: re.fullmatch(r"Tumblix  run  frame \d", run.title()[0]), what="a paused title")
+            for keys, name, frame in ((("a",), "idle", 0), (("period",), "idle", 1), (("shift+a",), "run", 0),
+                                      (("comma",), "run", 2), (("shift+a",), "idle", 0), (("a", "space"), "run", None),
+                                      (("a",), "idle", None)):
+                with self.subTest(keys=keys):
+                    run.keys(*keys)
+                    if frame is None:
+                        run.wait_title("Tumblix  " + name)
+                        continue
+                    run.wait_title("Tumblix  %s  frame %d" % (name, frame))
+                    w, h, rows = run.screenshot()
+                    self.assertEqual((w, h), (W, H_))
+                    self.assertEqual(H.diff(rows, self.frames[name][frame]), "")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
