@@ -223,5 +223,60 @@ class Animations(unittest.TestCase):
                     self.assertEqual(H.diff(rows, self.frames[name][frame]), "")
 
 
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+# The hero's run as a figure without animation lines.
+HERO_RUN = """frames 6
+size 96 80
+part cape   art/cape-%d.png
+part legs   art/legs-%d.png
+body
+part arm-r  art/arm-%02d.png
+part head   art/head-%d.png
+sway 0 2  0 1  0 0  0 2  0 1  0 0
+"""
+# What the exports of figures without animation lines held before figures had
+# animations: a digest of every file's name and bytes (the data file's version left out).
+BEFORE = {
+    ("figure", ()): "1ad56476452dbd79ad3f86bdd46e8489d7dc90a6b32cf1768adbfe9cbc2970d5",
+    ("figure", ("--trim",)): "7e6cf3b3e0e220ad77267dd415a813aed26b7a989b0ed9428b94e96d39379ec6",
+    ("hero", ()): "83b314bfcae12004bcd3d2163eecfd8384cc37af52e7e568b99291d23b81b85c",
+    ("hero", ("--trim",)): "03241019150b0ed5fa85fbe757ab56d0daf5eef680d1fe02d493ec4b292fc017",
+}
+
+
+def export_digest(d):
+    digest = hashlib.sha256()
+    for name in sorted(n for n in os.listdir(d) if n.startswith("out")):
+        with open(os.path.join(d, name), "rb") as f:
+            data = f.read()
+        if name.endswith(".json"):
+            data = re.sub(rb'"version": "[^"]*"', b'"version": ""', data)
+        digest.update(name.encode() + b"\0" + data)
+    return digest.hexdigest()
+
+
+class WithoutAnimations(unittest.TestCase):
+    def test_exports_as_before_byte_for_byte(self):
+        """The walker (no figure.txt) and the hero's run (a figure.txt
+        without animation lines) export the very bytes they did before."""
+        for (name, options), want in BEFORE.items():
+            with self.subTest(name, options=options), tempfile.TemporaryDirectory() as top:
+                d = os.path.join(top, name)
+                if name == "figure":
+                    shutil.copytree(os.path.join(EXAMPLES, "figure"), d)
+                    body = "bgnd.bmp"
+                else:
+                    os.mkdir(d)
+                    shutil.copytree(os.path.join(EXAMPLES, "hero", "art"), os.path.join(d, "art"))
+                    shutil.copy(os.path.join(EXAMPLES, "hero", "body.png"), d)
+                    with open(os.path.join(d, "figure.txt"), "w") as f:
+                        f.write(HERO_RUN)
+                    body = "body.png"
+                with H.Tumblix(["--export", *options, body], d, NO_DISPLAY) as run:
+                    status, err = run.wait()
+                self.assertEqual(status, 0, err)
+                self.assertEqual(export_digest(d), want)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
