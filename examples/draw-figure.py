@@ -5,8 +5,9 @@ and a caped hero running, seen from the side.
 Writes, beside this script or under the directory given as the one argument:
 figure/bgnd.bmp (the walker's torso) and its forty part frames under
 figure/seq/, in the shape tumblix takes without a figure.txt; and hero/, a
-figure of a shape of its own: hero/figure.txt (six frames of 96 x 80, a cape
-behind the body, a head, one arm), hero/body.png and its parts under hero/art/.
+figure of a shape of its own: hero/figure.txt (96 x 80, a cape behind the
+body, a head, one arm; two animations, a run of six frames and an idle of
+four), hero/body.png and its parts under hero/art/.
 
 Every part is drawn on a stage the window's size in the place it takes there,
 then cut out with a margin that keeps the stage centre in the middle of the
@@ -283,8 +284,15 @@ THIGH, SHIN = 14, 14
 UPPER_ARM, FOREARM = 10, 9
 
 
+# The idle: standing, breathing; the body rises a pixel for half the loop.
+IDLE_FRAMES = 4
+IDLE_SWAY = ((0, 0), (0, 0), (0, 1), (0, 1))
+
+hero_sways = HERO_SWAY  # the sway of the animation being drawn
+
+
 def hero_sway(frame):
-    return HERO_SWAY[frame]
+    return hero_sways[frame]
 
 
 def hero_foot(frame, far):
@@ -376,8 +384,9 @@ def draw_hero_arm(frame):
     return s
 
 
-def draw_head(frame):
-    """The head in profile, looking ahead: hair swept back, one eye, a nose."""
+def draw_head(frame, blink=None):
+    """The head in profile, looking ahead: hair swept back, one eye, a nose;
+    blinking in the run's frame 4 unless told."""
     s = Stage()
     dx, dy = hero_sway(frame)
     cx, cy = HERO_HEAD[0] + dx, HERO_HEAD[1] + dy
@@ -387,10 +396,63 @@ def draw_head(frame):
     s.dot(hair, HERO_HAIR)
     s.dot({(x, y) for x, y in hair if (x, y + 2) not in hair}, HERO_HAIR_SHADE)
     ex, ey = int(cx + 4), int(cy)
-    s.dot({(ex, ey), (ex, ey + 1)} if frame != 4 else {(ex, ey + 1), (ex - 1, ey + 1)}, EYE)
+    blink = frame == 4 if blink is None else blink
+    s.dot({(ex, ey + 1), (ex - 1, ey + 1)} if blink else {(ex, ey), (ex, ey + 1)}, EYE)
     s.dot({(ex - 3, ey + 4)}, CHEEK)
     s.dot({(ex - 1, ey + 5), (ex, ey + 5)}, OUTLINE)
     return s
+
+
+def draw_idle_cape(frame):
+    """Hanging straight from the shoulders, its hem stirring."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    top = HERO_NECK[1] + dy
+    cloth = set()
+    for y in range(top, top + 26):
+        k = y - top
+        stir = 0.8 * math.sin(2 * math.pi * frame / IDLE_FRAMES + k / 5) * k / 26
+        back = HERO_NECK[0] - 4 + dx - k * 0.3 + stir
+        front = HERO_NECK[0] + 1 + dx - k * 0.1
+        cloth |= {(x, y) for x in range(int(back), int(front) + 1) if inside(x, y)}
+    s.paint(cloth, CAPE, CAPE_SHADE)
+    return s
+
+
+def draw_idle_legs(frame):
+    """Both feet planted a little apart under the hips; the knees give as the body sinks."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    s.dot(ellipse(HERO_HIP[0] + 1, HERO_GROUND + 5, 12, 2), SHADOW)
+    hip = (HERO_HIP[0] + dx, HERO_HIP[1] + dy)
+    for far, fx in ((True, HERO_HIP[0] - 3), (False, HERO_HIP[0] + 4)):
+        fy = HERO_GROUND
+        kx, ky = knee(hip, (fx, fy))
+        cloth = (TIGHTS_FAR, TIGHTS_FAR_SHADE) if far else (TIGHTS, TIGHTS_SHADE)
+        boot = (BOOT_FAR, BOOT_FAR_SHADE) if far else (BOOT, BOOT_SHADE)
+        s.paint(capsule(hip, (kx, ky), 3.5) | capsule((kx, ky), (fx, fy), 2.8), *cloth)
+        s.paint(capsule((kx, ky), (fx, fy - 1), 2.8) & rect(0, int(fy) - 4, HERO_W, int(fy) + 1)
+                | ellipse(fx + 2, fy + 1, 4.5, 2), *boot)
+    return s
+
+
+def draw_idle_arm(frame):
+    """The near arm hanging at the side, swaying a little with the breath."""
+    s = Stage()
+    dx, dy = hero_sway(frame)
+    swing = math.radians(6) * math.sin(2 * math.pi * frame / IDLE_FRAMES)
+    sx, sy = HERO_SHOULDER[0] + dx, HERO_SHOULDER[1] + dy
+    ex, ey = sx - UPPER_ARM * math.sin(swing), sy + UPPER_ARM * math.cos(swing)
+    bend = swing - math.radians(15)
+    hx, hy = ex - FOREARM * math.sin(bend), ey + FOREARM * math.cos(bend)
+    s.paint(capsule((ex, ey), (hx, hy), 2.4) | disc(hx, hy, 3), SKIN, SKIN_SHADE)
+    s.paint(capsule((sx, sy), (ex, ey), 3.2), TUNIC, TUNIC_SHADE)
+    return s
+
+
+def draw_idle_head(frame):
+    """The run's head on the idle's sway, blinking in the last frame."""
+    return draw_head(frame, blink=frame == IDLE_FRAMES - 1)
 
 
 HERO_PARTS = (   # drawing order, bottom first, the body among them
@@ -402,12 +464,26 @@ HERO_PARTS = (   # drawing order, bottom first, the body among them
 )
 
 
+# The idle's own files of each part, drawn on its own sway.
+IDLE_PARTS = (
+    ("cape", "art/idle-cape-%d.png", draw_idle_cape),
+    ("legs", "art/idle-legs-%d.png", draw_idle_legs),
+    ("arm-r", "art/idle-arm-%d.png", draw_idle_arm),
+    ("head", "art/idle-head-%d.png", draw_idle_head),
+)
+
+
 def figure_txt():
-    lines = ["# hero: a six-frame run, side view, facing right",
-             "frames %d" % HERO_FRAMES, "size %d %d" % (HERO_W, HERO_H)]
+    lines = ["# hero: a six-frame run and a four-frame idle, side view, facing right",
+             "size %d %d" % (HERO_W, HERO_H)]
     for name, pattern, _ in HERO_PARTS:
         lines.append("body" if name == "body" else "part %-6s %s" % (name, pattern))
-    lines.append("sway " + "  ".join("%d %d" % xy for xy in HERO_SWAY))
+    lines += ["", "animation run", "frames %d" % HERO_FRAMES,
+              "sway " + "  ".join("%d %d" % xy for xy in HERO_SWAY)]
+    lines += ["", "animation idle", "frames %d" % IDLE_FRAMES]
+    for name, pattern, _ in IDLE_PARTS:
+        lines.append("part %-6s %s" % (name, pattern))
+    lines.append("sway " + "  ".join("%d %d" % xy for xy in IDLE_SWAY))
     return "\n".join(lines) + "\n"
 
 
@@ -417,10 +493,14 @@ def write_hero(out):
     with open(os.path.join(out, "figure.txt"), "w") as f:
         f.write(figure_txt())
     write_png(os.path.join(out, "body.png"), cut([draw_hero_body()])[0])
-    for name, pattern, draw in HERO_PARTS:
-        if draw:
-            for i, rows in enumerate(cut([draw(i) for i in range(HERO_FRAMES)])):
-                write_png(os.path.join(out, pattern % i), rows)
+    global hero_sways
+    for sways, frames, parts in ((HERO_SWAY, HERO_FRAMES, HERO_PARTS), (IDLE_SWAY, IDLE_FRAMES, IDLE_PARTS)):
+        hero_sways = sways
+        for name, pattern, draw in parts:
+            if draw:
+                for i, rows in enumerate(cut([draw(i) for i in range(frames)])):
+                    write_png(os.path.join(out, pattern % i), rows)
+    hero_sways = HERO_SWAY
     use_stage(STAGE, STAGE)
 
 

@@ -215,11 +215,12 @@ class Phaser(unittest.TestCase):
 
     def test_figures_of_shapes_of_their_own(self):
         """Two figures whose figure.txt gives their shape, exported with
-        --export and --name and loaded into one scene: the example hero, six
-        frames of 96 x 80, and twelve frames of 512 x 64, whose sheet holds
-        them in rows of eight and four. Each sprite plays its own frames, each
-        drawn as its BMP file, at the top left of a game 512 x 80 and clear
-        beside it. WebGL alone, as for the pair above."""
+        --export and --name and loaded into one scene: the example hero, a
+        run of six frames and an idle of four, 96 x 80, each played by its
+        tag's name; and twelve frames of 512 x 64, whose sheet holds them in
+        rows of eight and four. Each sprite plays its own frames for their
+        durations, each drawn as its BMP file, at the top left of a game
+        512 x 80 and clear beside it. WebGL alone, as for the pair above."""
         site = make_site(self, "pair.html")
         frames = {}
         for name in ("hero", "wide"):
@@ -235,21 +236,27 @@ class Phaser(unittest.TestCase):
             for ext in (".png", ".json"):
                 shutil.copy(os.path.join(d, name + ext), site)
             with open(os.path.join(d, name + ".json")) as f:
-                n = len(json.load(f)["frames"])
-            frames[name] = [H.read_bmp(os.path.join(d, "out%02d.bmp" % (n - 1 - i)))[5] for i in range(n)]
-        self.assertEqual([len(frames["hero"]), len(frames["wide"])], [6, 12])
+                tags = json.load(f)["meta"]["frameTags"]
+            for tag in tags:
+                n = tag["to"] - tag["from"] + 1
+                bmp = "out%02d.bmp" if tag is tags[0] else "out-" + tag["name"] + "-%02d.bmp"
+                key = name if name == tag["name"] else name + ":" + tag["name"]
+                frames[key] = (tag["from"], [H.read_bmp(os.path.join(d, bmp % (n - 1 - i)))[5] for i in range(n)])
+        self.assertEqual({key: len(f) for key, (_, f) in frames.items()},
+                         {"hero:run": 6, "hero:idle": 4, "wide": 12})
         self.assertEqual(H.png_header(os.path.join(site, "wide.png"))[:2], (4096, 128))
+        self.assertEqual(H.png_header(os.path.join(site, "hero.png"))[:2], (6 * 96, 2 * 80))
         base = serve(site, self)
         with tempfile.TemporaryDirectory() as profile:
-            got = browse(base + "index.html?renderer=webgl&names=hero,wide&w=512&h=80", profile)
+            got = browse(base + "index.html?renderer=webgl&names=%s&w=512&h=80" % ",".join(frames), profile)
         self.assertNotIn("error", got)
-        for name in ("hero", "wide"):
-            n = len(frames[name])
-            self.assertEqual(got[name]["frames"], [dict(name=str(i), duration=100) for i in range(n)])
-            self.assertEqual(len(got[name]["drawn"]), n)
-            for i, (drawn, frame) in enumerate(zip(got[name]["drawn"], frames[name])):
+        for key, (first, pictures) in frames.items():
+            n = len(pictures)
+            self.assertEqual(got[key]["frames"], [dict(name=str(first + i), duration=100) for i in range(n)])
+            self.assertEqual(len(got[key]["drawn"]), n)
+            for i, (drawn, frame) in enumerate(zip(got[key]["drawn"], pictures)):
                 self.assertEqual(self.drawn_diff(base64.b64decode(drawn), frame, 512, 80), "",
-                                 "%s, frame %d" % (name, i))
+                                 "%s, frame %d" % (key, i))
 
     def drawn_diff(self, rgba, frame, width=H.WIN, height=H.WIN):
         """Where the picture drawn, width x height, differs from the frame at
