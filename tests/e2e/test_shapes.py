@@ -356,16 +356,27 @@ class Shapes(unittest.TestCase):
 
     def test_the_example_hero(self):
         """examples/hero, exported as it is in the tree: what its own files
-        compose, read by ImageMagick, in the shape its figure.txt gives."""
+        compose, read by ImageMagick, in the shape its figure.txt gives each
+        of its animations, the run and the idle; the frames and the previews."""
         d = os.path.join(self.top, "hero")
         shutil.copytree(EXAMPLE_HERO, d)
-        shape, images = read_figure(d)
-        leave_stale(d, shape.n)
-        self.assertEqual((shape.n, shape.w, shape.h), (6, 96, 80))
-        self.assertEqual([name for name, _, _ in shape.parts], ["cape", "legs", "body", "arm-r", "head"])
-        with H.Tumblix(["--export", "body.png"], d, None, NO_DISPLAY) as run:
-            self.assertEqual(run.wait(), (0, export_lines(shape)))
-        self.check_export(shape, d, images)
+        run, run_images = read_figure(d, "run")
+        idle, idle_images = read_figure(d, "idle")
+        self.assertEqual([(s.n, s.w, s.h) for s in (run, idle)], [(6, 96, 80), (4, 96, 80)])
+        self.assertEqual([name for name, _, _ in run.parts], ["cape", "legs", "body", "arm-r", "head"])
+        lines = export_lines(run).splitlines(True)
+        lines[6:6] = ["Saving out-idle-%02d.bmp\n" % k for k in range(3, -1, -1)]
+        lines[-1:-1] = ["Saving out-preview-idle.gif\n"]
+        with H.Tumblix(["--export", "body.png"], d, None, NO_DISPLAY) as run_:
+            self.assertEqual(run_.wait(), (0, "".join(lines)))
+        for shape, images, bmp, gif in ((run, run_images, "out%02d.bmp", H.PREVIEW),
+                                        (idle, idle_images, "out-idle-%02d.bmp", "out-preview-idle.gif")):
+            frames = [compose(shape, images, i) for i in range(shape.n)]
+            for i, want in enumerate(frames):
+                got = H.read_bmp(os.path.join(d, bmp % (shape.n - 1 - i)))[5]
+                self.assertEqual(H.diff(got, want), "", "%s frame %d" % (shape.name, i))
+            want = bytes(c for frame in frames for row in frame for px in row for c in keyed(px))
+            self.assertEqual(H.first_difference(clear_as_zero(H.magick_rgba(os.path.join(d, gif))), want), "")
 
 
 def read_image(path):
@@ -377,21 +388,29 @@ def read_image(path):
     return [[tuple(out[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
 
 
-def read_figure(d):
-    """The Shape that d/figure.txt describes, by this test's reading of it,
-    and its images read from d (the body from body.png)."""
+def read_figure(d, animation):
+    """The Shape that d/figure.txt describes for one of its animations, by
+    this test's reading of it (the lines above the first animation, then
+    that animation's own), and its images read from d (the body from body.png)."""
     words = {}
     parts = []
+    shown = None  # the animation whose lines these are; None above the first
     with open(os.path.join(d, "figure.txt")) as f:
         for line in f:
             fields = line.split("#")[0].split()
-            if fields and fields[0] == "part":
+            if fields and fields[0] == "animation":
+                shown = fields[1]
+            elif shown not in (None, animation) or not fields:
+                continue
+            elif fields[0] == "part" and shown:
+                parts = [(n, fields[2] if n == fields[1] else p, z) for n, p, z in parts]
+            elif fields[0] == "part":
                 parts.append((fields[1], fields[2], None))
             elif fields == ["body"]:
                 parts.append(("body", None, None))
-            elif fields:
+            else:
                 words[fields[0]] = [int(v) for v in fields[1:]]
-    shape = Shape("hero", words["frames"][0], *words["size"], parts, sway=words.get("sway"))
+    shape = Shape(animation, words["frames"][0], *words["size"], parts, sway=words.get("sway"))
     images = {name: read_image(os.path.join(d, "body.png")) if name == "body" else
               [read_image(os.path.join(d, pattern % i)) for i in range(shape.n)]
               for name, pattern, _ in parts}
