@@ -2,8 +2,10 @@
  * standard input, a key name (e.g. "Left"), presses Ctrl with that key
  * through the XTEST extension, as a keyboard does, and polls the window's
  * pixels every quarter millisecond until they differ from before; prints
- * the milliseconds from the press to that first poll.
- * Usage: move_watch WINDOW */
+ * the milliseconds from the press to that first poll. With --plain, each
+ * line's keys are pressed as given, without Ctrl, in order and released the
+ * other way round ("a", "Shift_L+a").
+ * Usage: move_watch WINDOW [--plain] */
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +36,9 @@ static void press(Display *dpy, KeySym sym, bool down)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: move_watch WINDOW\n");
+    const bool plain = argc == 3 && strcmp(argv[2], "--plain") == 0;
+    if (argc != 2 && !plain) {
+        fprintf(stderr, "usage: move_watch WINDOW [--plain]\n");
         return 2;
     }
     Display *dpy = XOpenDisplay(nullptr);
@@ -48,22 +51,27 @@ int main(int argc, char **argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     while (fgets(line, sizeof line, stdin)) {
         line[strcspn(line, "\n")] = 0;
-        const KeySym key = XStringToKeysym(line);
-        if (key == NoSymbol) {
-            fprintf(stderr, "move_watch: no key %s\n", line);
-            return 2;
+        std::vector<KeySym> keys;
+        if (!plain)
+            keys.push_back(XK_Control_L);
+        for (char *name = strtok(line, "+"); name; name = strtok(nullptr, "+")) {
+            keys.push_back(XStringToKeysym(name));
+            if (keys.back() == NoSymbol) {
+                fprintf(stderr, "move_watch: no key %s\n", name);
+                return 2;
+            }
         }
         XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
         const std::vector<char> before = pixels(dpy, win);
-        press(dpy, XK_Control_L, true);
-        press(dpy, key, true);
+        for (KeySym key : keys)
+            press(dpy, key, true);
         XFlush(dpy);
         const auto t0 = std::chrono::steady_clock::now();
         while (pixels(dpy, win) == before)
             std::this_thread::sleep_for(std::chrono::microseconds(250));
         const auto t1 = std::chrono::steady_clock::now();
-        press(dpy, key, false);
-        press(dpy, XK_Control_L, false);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            press(dpy, *key, false);
         XFlush(dpy);
         printf("%.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
