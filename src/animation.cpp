@@ -1,9 +1,11 @@
-// Animation: which of the figure's animations the window shows; A goes to the
-// next, Shift+A to the one before, each starting at its frame 0.
+// Animation: which of the figure's animations the window shows, and which one
+// the tuning keys, the pointer and the clock act in; A goes to the next,
+// Shift+A to the one before, each from its frame 0.
 #include "config.h"
 
-static int on_show;     // the first at start
-static bool switched;  // since the loop last asked
+static int on_show;         // the first at start
+static bool switched;       // since the loop last asked
+static bool from_start;     // and the new one starts at its frame 0
 
 int animation_on_show()
 {
@@ -17,8 +19,11 @@ const animation_shape &animation_shown()
 
 void show_animation(int a)
 {
-    switched = switched || a != on_show;
+    if (a == on_show || a < 0 || a >= animation_count() || a >= int(tuned().animations.size()))
+        return;
     on_show = a;
+    switched = true;
+    picture_changed();
 }
 
 bool step_animation(int step)
@@ -27,14 +32,17 @@ bool step_animation(int step)
     if (n < 2)
         return false;  // a figure of one animation: nothing to go to
     show_animation((on_show + step % n + n) % n);
+    from_start = true;
     return true;
 }
 
-bool take_switch()
+int take_switch(int seq)
 {
-    const bool was = switched;
-    switched = false;
-    return was;
+    if (!switched)
+        return -1;
+    const int frame = from_start ? 0 : seq % animation_shown().frames;
+    switched = from_start = false;
+    return frame;
 }
 
 // "  idle" when the figure has several animations; "" for one.

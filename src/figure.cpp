@@ -47,6 +47,7 @@ int all_frames()
 void set_shape(const figure_shape &s)
 {
     current = s;
+    reset_tuning();  // a value for each of its animations
 }
 
 figure_shape default_shape()

@@ -1,6 +1,6 @@
-// Placement: the five tuning offsets and each part's shift in each frame; the
-// placement file that keeps them, written with each export and as you go,
-// read at start and by the placement key.
+// Placement: the placement file that keeps the tuning (the five offsets, each
+// part's shift and each duration in each frame), written with each export and
+// as you go, read at start, by the placement key and when it changes on disk.
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -15,18 +15,13 @@
 
 #include "config.h"
 
-// Everything the placement file holds.
-struct placement {
-    std::array<int, noffsets> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
-    std::array<std::array<shift, parts_max>, frames_max> s;  // the shape's frames and parts; zero beyond
-    std::array<int, frames_max> ms = [] {
-        std::array<int, frames_max> usual;
-        usual.fill(frame_period);
-        return usual;
-    }();
-};
+// The first animation's shifts and durations: the ones the file's frame lines hold.
+static const animation_tuning &first(const tuning_value &p)
+{
+    return p.animations[0];
+}
 
-static placement saved{};     // what the file holds, as far as this run knows
+static tuning_value saved;    // what the file holds, as far as this run knows; from start_placement
 static bool pending;          // a change not yet looked at by the saver
 static Uint32 changed;        // when the last change came
 static bool failing;          // a failed save said so; quiet until one succeeds
@@ -37,65 +32,44 @@ void placement_text(char *buf, size_t size, const int *v)
     snprintf(buf, size, "body %+d %+d  arms %+d  face %+d  w %+d", v[0], v[1], v[2], v[3], v[4]);
 }
 
-void current_offsets(int *v)
+// The placement the file took, as one step of the undo history; none at start.
+static void apply(const tuning_value &p, bool recorded)
 {
-    for (size_t k = 0; k < noffsets; k++)
-        v[k] = *tuneoffsets[k];
-}
-
-static placement current()
-{
-    placement p;
-    current_offsets(p.v.data());
-    p.s = shifts;
-    p.ms = durations;
-    return p;
-}
-
-static void apply(const placement &p)
-{
-    for (size_t k = 0; k < noffsets; k++)
-        *tuneoffsets[k] = p.v[k];
-    shifts = p.s;
-    durations = p.ms;
-}
-
-static bool same(const placement &a, const placement &b)
-{
-    static_assert(sizeof(placement) == sizeof(int) * (noffsets + frames_max * parts_max * 2 + frames_max),
-                  "no padding");
-    return memcmp(&a, &b, sizeof a) == 0;
+    begin_tuning();
+    change_tuning() = p;
+    end_tuning(recorded);
 }
 
 // Whether frame f has a line of its own: a shift, or a duration not the usual.
-static bool shifted(const placement &p, int f)
+static bool shifted(const tuning_value &p, int f)
 {
-    if (p.ms[size_t(f)] != int(frame_period))
+    if (first(p).durations[size_t(f)] != int(frame_period))
         return true;
-    for (const shift &s : p.s[size_t(f)])
+    for (const shift &s : first(p).shifts[size_t(f)])
         if (s.dx != 0 || s.dy != 0)
             return true;
     return false;
 }
 
 // The offsets' line: "body +2 -1  arms -3  face +1  w -2".
-static std::string offsets_line(const placement &p)
+static std::string offsets_line(const tuning_value &p)
 {
     char buf[96];
-    placement_text(buf, sizeof buf, p.v.data());
+    placement_text(buf, sizeof buf, p.offsets.data());
     return buf;
 }
 
 // Frame f's line, "frame 3  ms 150  arm-r -1 +2  face +0 -1": its duration
 // when not the usual, then its parts in drawing order; "" when the frame
 // needs none.
-static std::string frame_line(const placement &p, int f)
+static std::string frame_line(const tuning_value &p, int f)
 {
     std::string fields;
-    if (p.ms[size_t(f)] != int(frame_period))
-        fields += "  ms " + std::to_string(p.ms[size_t(f)]);
+    const int ms = first(p).durations[size_t(f)];
+    if (ms != int(frame_period))
+        fields += "  ms " + std::to_string(ms);
     for (size_t k = 0; k < shape().parts.size(); k++) {
-        const shift &s = p.s[size_t(f)][k];
+        const shift &s = first(p).shifts[size_t(f)][k];
         if (s.dx == 0 && s.dy == 0)
             continue;
         char buf[64];
@@ -121,7 +95,7 @@ struct textline {
 // The line as p has it, with its ending: a comment as it stands, the
 // offsets' line and a frame line written anew before their comment; "" for a
 // frame line no longer needed, unless a comment ends it.
-static std::string rewritten(const placement &p, const textline &l)
+static std::string rewritten(const tuning_value &p, const textline &l)
 {
     if (l.kind == comment_line)
         return l.body + l.end;
@@ -133,7 +107,7 @@ static std::string rewritten(const placement &p, const textline &l)
 
 // The frame lines p needs below frame `below` that are not listed yet,
 // frames ascending; listed from then on.
-static std::string new_frame_lines(const placement &p, bool *listed, int below, const std::string &eol)
+static std::string new_frame_lines(const tuning_value &p, bool *listed, int below, const std::string &eol)
 {
     std::string text;
     for (int f = 0; f < below; f++) {
@@ -166,7 +140,7 @@ static std::vector<int> frames_led(const std::vector<textline> &lines)
 // after the last frame line (or after the offsets' line when there is
 // none), ended as the text's first line is. No lines at all (no file) give
 // the offsets' line and the frame lines alone.
-static std::string file_text(const placement &p, std::vector<textline> lines)
+static std::string file_text(const tuning_value &p, std::vector<textline> lines)
 {
     if (lines.empty())
         lines.push_back({"", "\n", first_line, ""});
@@ -199,10 +173,10 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
 
 // The words of the Placement lines: the first line, and "  frames 3 5"
 // naming the frames with a shift or a duration of their own.
-static std::string summary(const placement &p)
+static std::string summary(const tuning_value &p)
 {
     char buf[96];
-    placement_text(buf, sizeof buf, p.v.data());
+    placement_text(buf, sizeof buf, p.offsets.data());
     std::string text = buf;
     const char *head = "  frames";
     for (int f = 0; f < animation(0).frames; f++)
@@ -216,7 +190,7 @@ static std::string summary(const placement &p)
 
 std::string placement_lines()
 {
-    return file_text(current(), {});
+    return file_text(tuned(), {});
 }
 
 // Each change starts the wait afresh: a key held down or tapped quickly
@@ -308,7 +282,7 @@ static int not_a_name(const std::vector<word> &words, size_t k, const char *afte
 
 // The first line: the offsets' fields in any order, each at most once, a
 // missing one zero.
-static int parse_offsets(const std::vector<word> &words, placement &p, const fault &f)
+static int parse_offsets(const std::vector<word> &words, tuning_value &p, const fault &f)
 {
     bool seen[4] = {};
     const char *last = nullptr;
@@ -321,7 +295,7 @@ static int parse_offsets(const std::vector<word> &words, placement &p, const fau
         seen[w] = true;
         last = placewords[w].word;
         for (int n = 0; n < placewords[w].values; n++)
-            if (value(words, ++k, last, &p.v[size_t(placewords[w].first + n)], f) != 0)
+            if (value(words, ++k, last, &p.offsets[size_t(placewords[w].first + n)], f) != 0)
                 return -1;
         k++;
     }
@@ -356,7 +330,7 @@ static std::string part_list()
 
 // "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N,
 // fields in any order, each at most once.
-static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
+static int parse_frame(const std::vector<word> &words, tuning_value &p, bool *done,
                        const fault &f)
 {
     int frame = -1;
@@ -376,7 +350,7 @@ static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
                 return refuse(f, "\"ms\" twice in one line");
             timed = true;
             last = "ms";
-            if (parse_ms(words, k, &p.ms[size_t(frame)], f) != 0)
+            if (parse_ms(words, k, &p.animations[0].durations[size_t(frame)], f) != 0)
                 return -1;
             k += 2;
             continue;
@@ -390,7 +364,7 @@ static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
             return refuse(f, "\"%s\" twice in one line", shape().parts[part].name.c_str());
         seen[part] = true;
         last = shape().parts[part].name.c_str();
-        shift &s = p.s[size_t(frame)][part];
+        shift &s = p.animations[0].shifts[size_t(frame)][part];
         if (value(words, k + 1, last, &s.dx, f) != 0 || value(words, k + 2, last, &s.dy, f) != 0)
             return -1;
         k += 3;
@@ -409,9 +383,9 @@ static size_t kept_bytes(const char *line, const char *eol, const char *end, boo
 
 // The placement in the text: its first line, then the frame lines; blank
 // lines and comments anywhere, a byte-order mark at the start.
-static int parse_placement(const char *text, size_t size, placement &p, char *why, size_t whysize)
+static int parse_placement(const char *text, size_t size, tuning_value &p, char *why, size_t whysize)
 {
-    p = placement{};
+    p = usual_tuning();
     bool first = false, done[frames_max] = {};
     fault f{why, whysize, 1};
     size_t kept = bom_of(text, size);
@@ -448,10 +422,10 @@ static int parse_placement(const char *text, size_t size, placement &p, char *wh
 
 int read_placement(const char *text, size_t size, char *why, size_t whysize)
 {
-    placement p;
+    tuning_value p;
     if (parse_placement(text, size, p, why, whysize) != 0)
         return -1;
-    apply(p);
+    apply(p, false);
     return 0;
 }
 
@@ -494,11 +468,11 @@ static std::vector<textline> lines_of(const char *text, size_t size)
 
 std::string placement_rewritten(const char *text, size_t size)
 {
-    placement p;
+    tuning_value p;
     char why[160];
     if (parse_placement(text, size, p, why, sizeof why) != 0)
         return placement_lines();
-    return file_text(current(), lines_of(text, size));
+    return file_text(tuned(), lines_of(text, size));
 }
 
 // What reading the placement file came to.
@@ -507,7 +481,7 @@ enum file_read { file_read_ok, file_missing, file_folder, file_refused };
 // The placement file as it stands.
 struct ondisk {
     file_read got;
-    placement p;                   // when it reads
+    tuning_value p;                // when it reads
     std::vector<textline> lines;   // when it reads
     std::string text;              // its bytes, when it could be read
     char why[160];                 // why not, when it does not read
@@ -594,10 +568,9 @@ static void say_refused(const ondisk &d, bool at_start)
 
 static void take(const ondisk &d, bool at_start)
 {
-    apply(d.p);
+    apply(d.p, !at_start);
     saved = d.p;
     told.clear();
-    show_title();
     say(at_start, "Placement from %s: %s\n", placement_file, summary(d.p).c_str());
 }
 
@@ -617,10 +590,10 @@ static void take_file(bool at_start)
 // with a change of the placement not yet saved.
 static bool behind()
 {
-    if (!pending)
+    if (same_tuning(tuned(), saved))
         return false;
     const ondisk d = read_file();
-    return d.got == file_read_ok && same(d.p, saved);
+    return d.got == file_read_ok && same_tuning(d.p, saved);
 }
 
 // A change not yet saved (an undo, say) is saved first, so that L takes an
@@ -634,31 +607,30 @@ void load_placement()
 
 void start_placement()
 {
+    saved = usual_tuning();
     take_file(true);
 }
 
 // A change on disk made by another (a window, an editor, a checkout) is
 // taken as L takes it, as one step of the undo history; the file holding
 // what this run wrote or took, or refused as it was last said, is no news.
-static void take_news(const ondisk &d, Uint32 now)
+static void take_news(const ondisk &d)
 {
     if (d.got == file_missing)
         told.clear();
-    if (d.got == file_missing || (d.got == file_read_ok && same(d.p, saved) && told.empty()))
+    if (d.got == file_missing || (d.got == file_read_ok && same_tuning(d.p, saved) && told.empty()))
         return;
     if (d.got != file_read_ok) {
         if (refusal(d) != told)
             say_refused(d, false);
         return;
     }
-    begin_change();
     take(d, false);
-    end_change(now);
 }
 
-void placement_file_changed(Uint32 now)
+void placement_file_changed()
 {
-    take_news(read_file(), now);
+    take_news(read_file());
 }
 
 // ---------------------------------------------------------------- saving
@@ -677,7 +649,7 @@ static int write_text(const ondisk &d, const std::string &text)
 // and cannot be written.
 bool save_placement()
 {
-    const placement now = current();
+    const tuning_value &now = tuned();
     const ondisk d = read_file();
     if (d.got == file_refused) {
         fprintf(stderr, "Placement: %s\n", summary(now).c_str());
@@ -706,14 +678,14 @@ bool save_placement()
 // wrote or took it. A file that does not read (a hand edit with a typo) is
 // kept, and said so once; one changed on disk since is taken, not written
 // over.
-static void save_quietly(Uint32 ticks)
+static void save_quietly()
 {
-    const placement now = current();
-    if (same(now, saved))
+    const tuning_value &now = tuned();
+    if (same_tuning(now, saved))
         return;
     const ondisk d = read_file();
-    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same(d.p, saved))) {
-        take_news(d, ticks);
+    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same_tuning(d.p, saved))) {
+        take_news(d);
         return;
     }
     const int rc = write_text(d, file_text(now, d.lines));
@@ -732,12 +704,12 @@ void autosave_placement(Uint32 now)
 {
     if (pending && placement_wait(now) == 0) {
         pending = false;
-        save_quietly(now);
+        save_quietly();
     }
 }
 
 void flush_placement()
 {
     pending = false;
-    save_quietly(SDL_GetTicks());
+    save_quietly();
 }

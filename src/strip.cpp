@@ -86,7 +86,7 @@ static std::string part_row(int frame)
     const int part = chosen_part();
     if (part < 0)
         return piece("no part chosen");
-    const shift &s = shifts[size_t(frame)][size_t(part)];
+    const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
     return "[" + signed_pair(shape().parts[size_t(part)].name.c_str(), s.dx, s.dy) + "]";
 }
 
@@ -97,13 +97,14 @@ static std::string part_row(int frame)
 static std::string strip_text(int frame)
 {
     const int f = frame < 0 ? 0 : frame;
-    std::string text = piece("frame " + std::to_string(f)) + "  " + piece(std::to_string(durations[size_t(f)]) + " ms");
+    const std::array<int, noffsets> &o = tuned().offsets;
+    std::string text = piece("frame " + std::to_string(f)) + "  " + piece(std::to_string(tuned_animation().durations[size_t(f)]) + " ms");
     const std::string animation = animation_count() > 1 ? animation_shown().name + "  " : "";
     text += "\n" + animation + (paused() ? "paused" : "playing") + (onion_on() ? "  onion" : "");
     text += "\n" + part_row(f);
-    text += "\n" + signed_pair("body", bgoffx, bgoffy);
-    text += "\n" + signed_one("arms", armoffy) + "  " + signed_one("w", armw);
-    text += "\n" + signed_one("face", faceoffy);
+    text += "\n" + signed_pair("body", o[offset_bodyx], o[offset_bodyy]);
+    text += "\n" + signed_one("arms", o[offset_arms]) + "  " + signed_one("w", o[offset_w]);
+    text += "\n" + signed_one("face", o[offset_face]);
     text += "\n" + piece(std::string("ground ") + ground_name());
     return text;
 }

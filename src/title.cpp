@@ -2,7 +2,6 @@
 // part chosen, the onion skin, the ground, the placement and, with --desktop,
 // a passing message.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "config.h"
@@ -19,7 +18,7 @@ static std::string part_text()
     char text[64];
     const int frame = frame_on_show();
     if (paused() && frame >= 0) {
-        const shift &s = shifts[size_t(frame)][size_t(part)];
+        const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
         snprintf(text, sizeof text, "  [%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
     } else
         snprintf(text, sizeof text, "  [%s]", shape().parts[size_t(part)].name.c_str());
@@ -32,23 +31,22 @@ static std::string part_text()
 // "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
 void show_title()
 {
-    int now[noffsets];
-    current_offsets(now);
-    static const int zero[noffsets] = {};
+    const std::array<int, noffsets> &now = tuned().offsets;
     std::string title = win_title + animation_title();
     const int frame = frame_on_show();
     if (paused() && frame >= 0) {
         title += "  frame " + std::to_string(frame);
-        if (durations[size_t(frame)] != int(frame_period))
-            title += "  " + std::to_string(durations[size_t(frame)]) + " ms";
+        const int ms = tuned_animation().durations[size_t(frame)];
+        if (ms != int(frame_period))
+            title += "  " + std::to_string(ms) + " ms";
     }
     title += part_text();
     if (onion_on())
         title += "  onion";
     title += ground_title();
-    if (memcmp(now, zero, sizeof now) != 0) {
+    if (now != std::array<int, noffsets>{}) {
         char text[96];
-        placement_text(text, sizeof text, now);
+        placement_text(text, sizeof text, now.data());
         title += std::string("  ") + text;
     }
     title += title_message();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "support.h"
 
 namespace {
 
@@ -19,16 +20,15 @@ constexpr int ms = -1;  // as a moved's part: dx is the frame's duration
 // and every duration not named 100 ms.
 void place(const std::array<int, 5> &v, const std::vector<moved> &moves)
 {
-    bgoffx = v[0], bgoffy = v[1], armoffy = v[2], faceoffy = v[3], armw = v[4];
-    for (auto &frame : shifts)
-        for (shift &s : frame)
-            s = {0, 0};
-    durations.fill(100);
-    for (const moved &m : moves)
-        if (m.part == ms)
-            durations[size_t(m.frame)] = m.dx;
-        else
-            shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
+    retune([&](tuning_value &t) {
+        t = usual_tuning();
+        t.offsets = v;
+        for (const moved &m : moves)
+            if (m.part == ms)
+                t.animations[0].durations[size_t(m.frame)] = m.dx;
+            else
+                t.animations[0].shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
+    });
 }
 
 std::string read_text(const char *text, std::string *why = nullptr)

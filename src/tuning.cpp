@@ -1,0 +1,123 @@
+// Tuning: the figure's offsets and each animation's shifts and durations, one
+// value with one way to change it. A change is compared with what was last
+// shown: only a real difference makes an undo step and a new revision, which
+// the loop turns into a redraw, a title and a save.
+#include <cstring>
+
+#include "config.h"
+
+// No placement for n animations.
+static tuning_value usual_tuning_of(size_t n)
+{
+    tuning_value t{};
+    t.animations.resize(n);
+    for (animation_tuning &a : t.animations)
+        a.durations.fill(int(frame_period));
+    return t;
+}
+
+tuning_value usual_tuning()
+{
+    return usual_tuning_of(size_t(animation_count()));
+}
+
+// The default shape's one animation until set_shape gives the figure's: the
+// shape may not be made yet while this is.
+static tuning_value value = usual_tuning_of(1);
+static tuning_value before = value;     // the value as the change began
+static tuning_value published = value;  // the value as the last revision has it
+static int depth;               // changes begun and not yet ended
+static unsigned revision, pictured;
+
+// Plain ints all through: compared as bytes.
+static_assert(sizeof(animation_tuning) == sizeof(int) * (frames_max * parts_max * 2 + frames_max), "no padding");
+
+static bool same_shifts(const animation_tuning &a, const animation_tuning &b)
+{
+    return memcmp(&a.shifts, &b.shifts, sizeof a.shifts) == 0;
+}
+
+static bool same_durations(const animation_tuning &a, const animation_tuning &b)
+{
+    return a.durations == b.durations;
+}
+
+// Whether a frame of any animation would look different: the offsets or a shift.
+static bool looks_same(const tuning_value &a, const tuning_value &b)
+{
+    if (a.offsets != b.offsets || a.animations.size() != b.animations.size())
+        return false;
+    for (size_t k = 0; k < a.animations.size(); k++)
+        if (!same_shifts(a.animations[k], b.animations[k]))
+            return false;
+    return true;
+}
+
+bool same_tuning(const tuning_value &a, const tuning_value &b)
+{
+    if (!looks_same(a, b))
+        return false;
+    for (size_t k = 0; k < a.animations.size(); k++)
+        if (!same_durations(a.animations[k], b.animations[k]))
+            return false;
+    return true;
+}
+
+void reset_tuning()
+{
+    value = before = published = usual_tuning();
+    depth = 0;
+}
+
+const tuning_value &tuned()
+{
+    return value;
+}
+
+const animation_tuning &tuned_animation()
+{
+    return value.animations[size_t(animation_on_show())];
+}
+
+void begin_tuning()
+{
+    if (depth++ == 0)
+        before = value;
+}
+
+tuning_value &change_tuning()
+{
+    return value;
+}
+
+void tuning_so_far()
+{
+    if (same_tuning(value, published))
+        return;
+    revision++;
+    if (!looks_same(value, published))
+        pictured++;
+    published = value;
+}
+
+bool end_tuning(bool recorded)
+{
+    if (depth == 0 || --depth > 0)
+        return false;
+    tuning_so_far();
+    if (same_tuning(value, before))
+        return false;
+    if (recorded)
+        record_step(before, value, animation_on_show());
+    return true;
+}
+
+unsigned tuning_revision()
+{
+    return revision;
+}
+
+unsigned picture_revision()
+{
+    return pictured;
+}
