@@ -1,6 +1,8 @@
 // Placement: the placement file that keeps the tuning (the five offsets, each
-// part's shift and each duration in each frame), written with each export and
-// as you go, read at start, by the placement key and when it changes on disk.
+// part's shift and each duration in each frame of each animation), written
+// with each export and as you go, read at start, by the placement key and
+// when it changes on disk. The frame lines at the top are the first
+// animation's; "animation NAME" starts the frame lines of another.
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -14,12 +16,6 @@
 #include <unistd.h>
 
 #include "config.h"
-
-// The first animation's shifts and durations: the ones the file's frame lines hold.
-static const animation_tuning &first(const tuning_value &p)
-{
-    return p.animations[0];
-}
 
 static tuning_value saved;    // what the file holds, as far as this run knows; from start_placement
 static bool pending;          // a change not yet looked at by the saver
@@ -40,12 +36,13 @@ static void apply(const tuning_value &p, bool recorded)
     end_tuning(recorded);
 }
 
-// Whether frame f has a line of its own: a shift, or a duration not the usual.
-static bool shifted(const tuning_value &p, int f)
+// Whether frame f of animation a has a line of its own: a shift, or a duration not the usual.
+static bool shifted(const tuning_value &p, int a, int f)
 {
-    if (first(p).durations[size_t(f)] != int(frame_period))
+    const animation_tuning &t = p.animations[size_t(a)];
+    if (t.durations[size_t(f)] != int(frame_period))
         return true;
-    for (const shift &s : first(p).shifts[size_t(f)])
+    for (const shift &s : t.shifts[size_t(f)])
         if (s.dx != 0 || s.dy != 0)
             return true;
     return false;
@@ -59,17 +56,18 @@ static std::string offsets_line(const tuning_value &p)
     return buf;
 }
 
-// Frame f's line, "frame 3  ms 150  arm-r -1 +2  face +0 -1": its duration
-// when not the usual, then its parts in drawing order; "" when the frame
-// needs none.
-static std::string frame_line(const tuning_value &p, int f)
+// Frame f's line in animation a, "frame 3  ms 150  arm-r -1 +2  face +0 -1":
+// its duration when not the usual, then its parts in drawing order; "" when
+// the frame needs none.
+static std::string frame_line(const tuning_value &p, int a, int f)
 {
     std::string fields;
-    const int ms = first(p).durations[size_t(f)];
+    const animation_tuning &t = p.animations[size_t(a)];
+    const int ms = t.durations[size_t(f)];
     if (ms != int(frame_period))
         fields += "  ms " + std::to_string(ms);
     for (size_t k = 0; k < shape().parts.size(); k++) {
-        const shift &s = first(p).shifts[size_t(f)][k];
+        const shift &s = t.shifts[size_t(f)][k];
         if (s.dx == 0 && s.dy == 0)
             continue;
         char buf[64];
@@ -80,16 +78,19 @@ static std::string frame_line(const tuning_value &p, int f)
 }
 
 // What a line of a placement file is: a comment or a blank line, the
-// offsets' line, or the line of frame N (N itself, within the shape's frames).
-constexpr int comment_line = -2, first_line = -1;
+// offsets' line, an animation's line, or the line of frame N (N itself,
+// within its animation's frames).
+constexpr int section_line = -3, comment_line = -2, first_line = -1;
 
 // A line of a file's text as it stands: its text, its ending ("\n", "\r\n",
-// or "" for a last line without one), what it is, and the comment that ends a
-// line of the placement, with the blanks before it.
+// or "" for a last line without one), what it is, the comment that ends a
+// line of the placement, with the blanks before it, and the animation whose
+// lines it is among (or, for an animation's line, which it names).
 struct textline {
     std::string body, end;
     int kind;
     std::string tail;
+    int anim;
 };
 
 // The line as p has it, with its ending: a comment as it stands, the
@@ -99,19 +100,21 @@ static std::string rewritten(const tuning_value &p, const textline &l)
 {
     if (l.kind == comment_line)
         return l.body + l.end;
-    std::string line = l.kind == first_line ? offsets_line(p) : frame_line(p, l.kind);
+    std::string line = l.kind == first_line     ? offsets_line(p)
+                       : l.kind == section_line ? "animation " + animation(l.anim).name
+                                                : frame_line(p, l.anim, l.kind);
     if (line.empty() && !l.tail.empty())
         line = "frame " + std::to_string(l.kind);
     return line.empty() ? "" : line + l.tail + l.end;
 }
 
-// The frame lines p needs below frame `below` that are not listed yet,
-// frames ascending; listed from then on.
-static std::string new_frame_lines(const tuning_value &p, bool *listed, int below, const std::string &eol)
+// The frame lines of animation a that p needs below frame `below` and are not
+// listed yet, frames ascending; listed from then on.
+static std::string new_frame_lines(const tuning_value &p, int a, bool *listed, int below, const std::string &eol)
 {
     std::string text;
     for (int f = 0; f < below; f++) {
-        const std::string line = listed[f] ? "" : frame_line(p, f);
+        const std::string line = listed[f] ? "" : frame_line(p, a, f);
         listed[f] = true;
         if (!line.empty())
             text += line + eol;
@@ -121,7 +124,8 @@ static std::string new_frame_lines(const tuning_value &p, bool *listed, int belo
 
 // For each line, the frame whose line it leads to: a frame line's own, or
 // that of the frame line right below a run of comments (no blank line
-// between), which belong to it; -1 for the others.
+// between), which belong to it; -1 for the others. The line's animation
+// tells whose frame.
 static std::vector<int> frames_led(const std::vector<textline> &lines)
 {
     std::vector<int> led(lines.size() + 1, -1);
@@ -131,6 +135,18 @@ static std::vector<int> frames_led(const std::vector<textline> &lines)
         led[i] = l.kind >= 0 ? l.kind : l.kind == comment_line && !empty ? led[i + 1] : -1;
     }
     return led;
+}
+
+// The frame lines of an animation that has no line of its own in the text
+// yet, after its new animation line, at the end. No blank line goes before
+// it: blank lines count as the artist's text, which has a limit of its own.
+static std::string new_section(const tuning_value &p, int a, bool *listed, const std::string &text,
+                               const std::string &eol)
+{
+    const std::string lines = new_frame_lines(p, a, listed, animation(a).frames, eol);
+    if (lines.empty())
+        return "";
+    return (text.empty() || text.back() == '\n' ? "" : eol) + "animation " + animation(a).name + eol + lines;
 }
 
 // The file's text is the artist's: its comments and blank lines stay where
@@ -143,15 +159,15 @@ static std::vector<int> frames_led(const std::vector<textline> &lines)
 static std::string file_text(const tuning_value &p, std::vector<textline> lines)
 {
     if (lines.empty())
-        lines.push_back({"", "\n", first_line, ""});
-    bool listed[frames_max] = {};
-    size_t last = 0;  // the last line of the placement
+        lines.push_back({"", "\n", first_line, "", 0});
+    std::vector<std::array<bool, frames_max>> listed(static_cast<size_t>(animation_count()));
+    std::vector<size_t> last(size_t(animation_count()), lines.size());  // each animation's last line of the placement
     std::string eol;  // the text's own line ending
     for (size_t i = 0; i < lines.size(); i++) {
         if (lines[i].kind >= 0)
-            listed[lines[i].kind] = true;
+            listed[size_t(lines[i].anim)][size_t(lines[i].kind)] = true;
         if (lines[i].kind != comment_line)
-            last = i;
+            last[size_t(lines[i].anim)] = i;
         if (eol.empty())
             eol = lines[i].end;
     }
@@ -160,31 +176,38 @@ static std::string file_text(const tuning_value &p, std::vector<textline> lines)
     const std::vector<int> led = frames_led(lines);
     std::string text;
     for (size_t i = 0; i < lines.size(); i++) {
+        const int a = lines[i].anim;
         if (led[i] >= 0)
-            text += new_frame_lines(p, listed, led[i], eol);
+            text += new_frame_lines(p, a, listed[size_t(a)].data(), led[i], eol);
         text += rewritten(p, lines[i]);
-        const std::string added = i == last ? new_frame_lines(p, listed, animation(0).frames, eol) : "";
+        const std::string added =
+            i == last[size_t(a)] ? new_frame_lines(p, a, listed[size_t(a)].data(), animation(a).frames, eol) : "";
         if (!added.empty() && !text.empty() && text.back() != '\n')
             text += eol;  // after a last line that had no ending
         text += added;
     }
+    for (int a = 1; a < animation_count(); a++)
+        if (last[size_t(a)] == lines.size())
+            text += new_section(p, a, listed[size_t(a)].data(), text, eol);
     return text;
 }
 
 // The words of the Placement lines: the first line, and "  frames 3 5"
-// naming the frames with a shift or a duration of their own.
+// naming the frames with a shift or a duration of their own, then
+// "  idle frames 0 2" for each other animation that has such frames.
 static std::string summary(const tuning_value &p)
 {
     char buf[96];
     placement_text(buf, sizeof buf, p.offsets.data());
     std::string text = buf;
-    const char *head = "  frames";
-    for (int f = 0; f < animation(0).frames; f++)
-        if (shifted(p, f)) {
-            text += head;
-            text += " " + std::to_string(f);
-            head = "";
-        }
+    for (int a = 0; a < animation_count(); a++) {
+        std::string head = a == 0 ? "  frames" : "  " + animation(a).name + " frames";
+        for (int f = 0; f < animation(a).frames; f++)
+            if (shifted(p, a, f)) {
+                text += head + " " + std::to_string(f);
+                head = "";
+            }
+    }
     return text;
 }
 
@@ -328,13 +351,50 @@ static std::string part_list()
     return list;
 }
 
-// "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N,
-// fields in any order, each at most once.
-static int parse_frame(const std::vector<word> &words, tuning_value &p, bool *done,
+// "the animations run, idle", or that the figure has none by name.
+static std::string animation_list()
+{
+    if (animation(0).name.empty())
+        return "no animation of this figure: it has no animation lines";
+    std::string list = "none of the animations";
+    for (int a = 0; a < animation_count(); a++)
+        list += (a ? ", " : " ") + animation(a).name;
+    return list;
+}
+
+// The animation words[1] names, or -1.
+static int animation_named(const std::vector<word> &words)
+{
+    for (int a = 0; words.size() > 1 && a < animation_count(); a++)
+        if (!animation(a).name.empty() && is_word(words[1], animation(a).name.c_str()))
+            return a;
+    return -1;
+}
+
+// "animation NAME": the frame lines after it are that animation's; each once.
+static int parse_section(const std::vector<word> &words, int *anim, bool *begun, const fault &f)
+{
+    if (words.size() < 2)
+        return refuse(f, "expected an animation's name after \"animation\"");
+    const int a = animation_named(words);
+    if (a < 0)
+        return refuse(f, "%s is %s", shown_word(words[1], shown_max).c_str(), animation_list().c_str());
+    if (words.size() > 2)
+        return refuse(f, "%s too many after \"animation\"", shown_word(words[2], shown_max).c_str());
+    if (begun[a])
+        return refuse(f, "a second line of animation \"%s\"", animation(a).name.c_str());
+    begun[a] = true;
+    *anim = a;
+    return 0;
+}
+
+// "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N
+// of animation a, fields in any order, each at most once.
+static int parse_frame(const std::vector<word> &words, tuning_value &p, int a, bool *done,
                        const fault &f)
 {
     int frame = -1;
-    const int nframes = animation(0).frames;
+    const int nframes = animation(a).frames;
     if (words.size() < 2 || value(words, 1, "frame", &frame, f) != 0 || frame < 0 ||
         frame >= nframes)
         return refuse(f, "expected a frame number 0 to %d after \"frame\"", nframes - 1);
@@ -350,7 +410,7 @@ static int parse_frame(const std::vector<word> &words, tuning_value &p, bool *do
                 return refuse(f, "\"ms\" twice in one line");
             timed = true;
             last = "ms";
-            if (parse_ms(words, k, &p.animations[0].durations[size_t(frame)], f) != 0)
+            if (parse_ms(words, k, &p.animations[size_t(a)].durations[size_t(frame)], f) != 0)
                 return -1;
             k += 2;
             continue;
@@ -364,7 +424,7 @@ static int parse_frame(const std::vector<word> &words, tuning_value &p, bool *do
             return refuse(f, "\"%s\" twice in one line", shape().parts[part].name.c_str());
         seen[part] = true;
         last = shape().parts[part].name.c_str();
-        shift &s = p.animations[0].shifts[size_t(frame)][part];
+        shift &s = p.animations[size_t(a)].shifts[size_t(frame)][part];
         if (value(words, k + 1, last, &s.dx, f) != 0 || value(words, k + 2, last, &s.dy, f) != 0)
             return -1;
         k += 3;
@@ -386,7 +446,8 @@ static size_t kept_bytes(const char *line, const char *eol, const char *end, boo
 static int parse_placement(const char *text, size_t size, tuning_value &p, char *why, size_t whysize)
 {
     p = usual_tuning();
-    bool first = false, done[frames_max] = {};
+    bool first = false, begun[animations_max] = {}, done[animations_max][frames_max] = {};
+    int anim = 0;  // whose frame lines these are: the first's until an animation line
     fault f{why, whysize, 1};
     size_t kept = bom_of(text, size);
     for (const char *q = text + kept, *end = text + size; q < end; f.lineno++) {
@@ -398,12 +459,14 @@ static int parse_placement(const char *text, size_t size, tuning_value &p, char 
         q = eol + 1;
         if (words.empty())
             continue;
-        const bool frame = is_word(words[0], "frame");
+        const bool frame = is_word(words[0], "frame"), section = is_word(words[0], "animation");
         int rc;
-        if (frame && !first)
-            rc = refuse(f, "a frame line before the line of body, arms, face and w");
+        if ((frame || section) && !first)
+            rc = refuse(f, "a%s line before the line of body, arms, face and w", frame ? " frame" : "n animation");
         else if (frame)
-            rc = parse_frame(words, p, done, f);
+            rc = parse_frame(words, p, anim, done[anim], f);
+        else if (section)
+            rc = parse_section(words, &anim, begun, f);
         else if (first)
             rc = placeword_of(words[0]) < 4 ? refuse(f, "a second placement")
                                             : refuse(f, "expected \"frame\" or a comment");
@@ -429,12 +492,17 @@ int read_placement(const char *text, size_t size, char *why, size_t whysize)
     return 0;
 }
 
-// What the line [p, end) of a text that reads as a placement is.
-static int kind_of(const char *p, const char *end)
+// What the line [p, end) of a text that reads as a placement is; an
+// animation's line sets anim to the animation it names.
+static int kind_of(const char *p, const char *end, int &anim)
 {
     const std::vector<word> words = split_words(p, end);
     if (words.empty())
         return comment_line;
+    if (is_word(words[0], "animation")) {
+        anim = animation_named(words);  // read already: one of the figure's
+        return section_line;
+    }
     if (!is_word(words[0], "frame"))
         return first_line;
     char why[64];
@@ -450,7 +518,8 @@ static std::vector<textline> lines_of(const char *text, size_t size)
     std::vector<textline> lines;
     const size_t bom = bom_of(text, size);
     if (bom)
-        lines.push_back({std::string(text, bom), "", comment_line, ""});
+        lines.push_back({std::string(text, bom), "", comment_line, "", 0});
+    int anim = 0;
     for (const char *q = text + bom, *end = text + size; q < end;) {
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
         const char *next = eol ? eol + 1 : end;
@@ -458,9 +527,9 @@ static std::vector<textline> lines_of(const char *text, size_t size)
             eol = end;
         else if (eol > q && eol[-1] == '\r')
             eol--;
-        const int kind = kind_of(q, eol);
+        const int kind = kind_of(q, eol, anim);
         const std::string tail = kind == comment_line ? "" : std::string(comment_of(q, eol), eol);
-        lines.push_back({std::string(q, eol), std::string(eol, next), kind, tail});
+        lines.push_back({std::string(q, eol), std::string(eol, next), kind, tail, anim});
         q = next;
     }
     return lines;

@@ -286,26 +286,29 @@ TEST(figure, APlacementFileOfTheFiguresOwnFramesAndParts)
     retune([](tuning_value &t) { t = usual_tuning(); });
 }
 
-// The largest figure's largest placement, written into a text of all but
-// 64 KiB of comments with line endings of two bytes, makes a file small
-// enough to be read, which reads again as itself.
+// The largest figure's largest placement (16 animations of 64 frames),
+// written into a text of all but 64 KiB of comments with line endings of two
+// bytes, makes a file small enough to be read, which reads again as itself.
 TEST(figure, TheLargestPlacementOfTheLargestFigureReadsAgain)
 {
     std::string file = "frames 64\nbody\n";
     for (int k = 1; k < parts_max; k++)
         file += "part long-part-name" + std::string(k < 10 ? "0" : "") + std::to_string(k) + " p" + std::to_string(k)
                 + "-%d.png\n";
+    for (int a = 0; a < animations_max; a++)
+        file += "animation long-anim-name" + std::to_string(a % 10) + std::string(1, char('a' + a)) + "\n";
     figure_shape s;
     char why[192] = "";
     ASSERT_EQ(read_shape(file.data(), file.size(), s, why, sizeof why), 0) << why;
     ASSERT_EQ(s.parts.size(), size_t(parts_max));
     set_shape(s);
     retune([](tuning_value &t) {
-        for (int f = 0; f < frames_max; f++) {
-            t.animations[0].durations[size_t(f)] = 2000;
-            for (int k = 0; k < parts_max; k++)
-                t.animations[0].shifts[size_t(f)][size_t(k)] = {-1000000, -1000000};
-        }
+        for (animation_tuning &a : t.animations)
+            for (int f = 0; f < frames_max; f++) {
+                a.durations[size_t(f)] = 2000;
+                for (int k = 0; k < parts_max; k++)
+                    a.shifts[size_t(f)][size_t(k)] = {-1000000, -1000000};
+            }
         t.offsets.fill(-1000000);
     });
     const std::string lines = placement_lines();

@@ -318,6 +318,97 @@ TEST(placement, WhatASaveWritesReadsAgain)
 
 // The saver waits placement_quiet ms after the last change, across the
 // clock's wrap at 2^32 ms too.
+// A figure of two animations: run of 3 frames, then idle of 2, the default parts.
+struct two_animations {
+    two_animations()
+    {
+        figure_shape s = default_shape();
+        s.animations[0].frames = 3;
+        s.animations[0].name = "run";
+        s.animations.push_back(s.animations[0]);
+        s.animations[1].name = "idle";
+        s.animations[1].frames = 2;
+        set_shape(s);
+    }
+    ~two_animations() { set_shape(default_shape()); }
+};
+
+// The frame lines at the top are the first animation's; "animation NAME"
+// starts another's, whose frames are its own; written back in place, comments kept,
+// a section the file lacks added at its end.
+TEST(placement, EachAnimationHasItsOwnFrameLines)
+{
+    two_animations figure;
+    const char *text = "body 1 0\n"
+                       "frame 2  face 1 1   # the run's last\n"
+                       "\n"
+                       "# the idle breathes\n"
+                       "animation idle\n"
+                       "frame 1  ms 300  legs 0 -1\n";
+    std::string why;
+    ASSERT_EQ(read_text(text, &why), "read") << why;
+    EXPECT_EQ(tuned().animations[0].shifts[2][part_face].dx, 1);
+    EXPECT_EQ(tuned().animations[1].shifts[2][part_face].dx, 0);
+    EXPECT_EQ(tuned().animations[1].shifts[1][part_legs].dy, -1);
+    EXPECT_EQ(tuned().animations[1].durations[1], 300);
+    EXPECT_EQ(tuned().animations[0].durations[1], 100);
+    retune([](tuning_value &t) {
+        t.animations[1].shifts[0][part_feet] = {2, 0};
+        t.animations[0].shifts[0][part_legs] = {0, 3};
+    });
+    EXPECT_EQ(placement_rewritten(text, strlen(text)),
+              "body +1 +0  arms +0  face +0  w +0\n"
+              "frame 0  legs +0 +3\n"
+              "frame 2  face +1 +1   # the run's last\n"
+              "\n"
+              "# the idle breathes\n"
+              "animation idle\n"
+              "frame 0  feet +2 +0\n"
+              "frame 1  ms 300  legs +0 -1\n");
+    const char *top_only = "body 0 0  # mine\n";
+    EXPECT_EQ(placement_rewritten(top_only, strlen(top_only)),
+              "body +1 +0  arms +0  face +0  w +0  # mine\n"
+              "frame 0  legs +0 +3\n"
+              "frame 2  face +1 +1\n"
+              "animation idle\n"
+              "frame 0  feet +2 +0\n"
+              "frame 1  ms 300  legs +0 -1\n");
+    const std::string all = placement_lines();
+    ASSERT_EQ(read_text(all.c_str(), &why), "read") << why;
+    EXPECT_EQ(placement_lines(), all);
+}
+
+TEST(placement, AnimationLinesRefusedByLine)
+{
+    two_animations figure;
+    struct {
+        const char *name, *text, *why;
+    } cases[] = {
+        {"an animation the figure lacks", "body 0 0\nanimation jump\n",
+         "line 2: \"jump\" is none of the animations run, idle"},
+        {"a frame past its animation's length", "body 0 0\nframe 2  face 1 1\nanimation idle\nframe 2  face 1 1\n",
+         "line 4: expected a frame number 0 to 1 after \"frame\""},
+        {"an animation twice", "body 0 0\nanimation idle\nanimation run\nanimation idle\n",
+         "line 4: a second line of animation \"idle\""},
+        {"a frame twice in one animation", "body 0 0\nframe 1 ms 30\nanimation run\nframe 1 ms 40\n",
+         "line 4: a second line for frame 1"},
+        {"before the offsets", "animation idle\nbody 0 0\n",
+         "line 1: an animation line before the line of body, arms, face and w"},
+        {"no name", "body 0 0\nanimation\n", "line 2: expected an animation's name after \"animation\""},
+        {"a word too many", "body 0 0\nanimation idle now\n", "line 2: \"now\" too many after \"animation\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(read_text(c.text, &why), "refused");
+        EXPECT_EQ(why, c.why);
+    }
+    set_shape(default_shape());
+    std::string why;
+    EXPECT_EQ(read_text("body 0 0\nanimation run\n", &why), "refused");
+    EXPECT_EQ(why, "line 2: \"run\" is no animation of this figure: it has no animation lines");
+}
+
 TEST(placement, AChangeIsDueAfterAQuietSpell)
 {
     struct {
