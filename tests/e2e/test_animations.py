@@ -67,23 +67,30 @@ def write_figure(d):
     return images
 
 
-def compose(images, name, i):
+def compose(images, name, i, shifts=None, outline=None):
     """Frame i of an animation as it must be: each image centred on the
-    canvas, the body moved by the sway, on magenta."""
+    canvas, the body moved by the sway, each part by its shift in
+    shifts ({part: (dx, dy)}), on magenta; with outline, the window's
+    picture with that part chosen."""
     _frames, sway, patterns = ANIMATIONS[name]
     rows = [[H.MAGENTA] * W for _ in range(H_)]
+    drawn = set()
     for part in ORDER:
         path = "body.png" if part == "body" else patterns[part] and patterns[part] % i
         if not path:
             continue
         img = images[path]
         dx, dy = sway[i] if part == "body" else (0, 0)
+        sx, sy = (shifts or {}).get(part, (0, 0))
+        dx, dy = dx + sx, dy + sy
         x0, y0 = W // 2 - len(img[0]) // 2 + dx, H_ // 2 - len(img) // 2 + dy
         for y, row in enumerate(img):
             for x, px in enumerate(row):
                 if px != H.MAGENTA and 0 <= x0 + x < W and 0 <= y0 + y < H_:
                     rows[y0 + y][x0 + x] = px
-    return rows
+                    if part == outline:
+                        drawn.add((x0 + x, y0 + y))
+    return H.outlined(rows, 1, drawn) if outline else rows
 
 
 def bmp_name(name, i):
@@ -221,6 +228,46 @@ class Animations(unittest.TestCase):
                     w, h, rows = run.screenshot()
                     self.assertEqual((w, h), (W, H_))
                     self.assertEqual(H.diff(rows, self.frames[name][frame]), "")
+
+    def test_the_placement_file_and_undo_across_a_switch(self):
+        """The idle's section of the placement file moves its legs in its
+        frame 1 and only there; a move made in the idle, undone while the
+        run is on show, brings the idle back as it was; an export writes the
+        section back, its comment kept, and the idle's frames with it."""
+        placement = "body 0 0\n# the idle's legs, a pixel up\nanimation idle\nframe 1  legs 0 -1\n"
+        with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
+            f.write(placement)
+        lifted = compose(self.images, "idle", 1, {"legs": (0, -1)})
+        shown = compose(self.images, "idle", 1, {"legs": (0, -1)}, outline="legs")
+        with H.Tumblix(["body.png"], self.dir, self.xvfb.display) as run:
+            run.wait_stderr(H.LOADED)
+            run.find_window(title="Tumblix  run")
+            run.keys("space")
+            H.wait_until(lambda: re.fullmatch(r"Tumblix  run  frame \d", run.title()[0]), what="a paused title")
+            run.keys("a", "period", "Tab")
+            run.wait_title("Tumblix  idle  frame 1  [cape +0 +0]")
+            run.keys("Tab")
+            run.wait_title("Tumblix  idle  frame 1  [legs +0 -1]")
+            self.assertEqual(H.diff(run.screenshot()[2], shown), "")
+            run.keys("ctrl+Right")
+            run.wait_title("Tumblix  idle  frame 1  [legs +1 -1]")
+            self.assertEqual(H.diff(run.screenshot()[2],
+                                    compose(self.images, "idle", 1, {"legs": (1, -1)}, outline="legs")), "")
+            run.keys("shift+a")
+            run.wait_title("Tumblix  run  frame 0  [legs +0 +0]")
+            self.assertEqual(H.diff(run.screenshot()[2], compose(self.images, "run", 0, outline="legs")), "")
+            run.keys("ctrl+z")
+            run.wait_title("Tumblix  idle  frame 0  [legs +0 +0]")
+            run.keys("period")
+            run.wait_title("Tumblix  idle  frame 1  [legs +0 -1]")
+            self.assertEqual(H.diff(run.screenshot()[2], shown), "")
+            run.keys("ctrl+s")
+            run.wait_stderr("Placement: body +0 +0  arms +0  face +0  w +0  idle frames 1\n")
+        with open(os.path.join(self.dir, "out-placement.txt")) as f:
+            self.assertEqual(f.read(), "body +0 +0  arms +0  face +0  w +0\n# the idle's legs, a pixel up\n"
+                                       "animation idle\nframe 1  legs +0 -1\n")
+        self.assertEqual(H.diff(H.read_bmp(os.path.join(self.dir, "out-idle-00.bmp"))[5], lifted), "")
+        self.assertEqual(H.diff(H.read_bmp(os.path.join(self.dir, "out01.bmp"))[5], self.frames["run"][1]), "")
 
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
