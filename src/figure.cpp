@@ -301,7 +301,7 @@ static int read_figure_file(std::string &text, char *why, size_t whysize)
         snprintf(why, whysize, "%s", errno == EACCES ? "permission denied" : "can't be opened");
         return -1;
     }
-    struct stat st;
+    struct stat st = {};  // read below even when fstat fails
     int rc = -1;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         snprintf(why, whysize, "%s", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a file");
