@@ -192,7 +192,7 @@ class Placement(unittest.TestCase):
         self.run_.keys("KP_2")
         offsets = dict(bgoffy=1)
         self.run_.keys("Print")
-        self.expect(H.saving_lines(offsets=offsets, placement_saved=False))
+        self.expect(H.saving_lines(offsets=offsets, placement_saved="a folder, not a file"))
         self.assert_frames(offsets)
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["body.bmp", FILE, "seq", *H.HANDOVER] + ["out%02d.bmp" % n for n in range(8)]))
