@@ -151,9 +151,10 @@ static void wheel(int step)
 }
 
 // A drag ends at the release, inside the window or out, when the window
-// loses the pointer or the focus, at a key press other than a modifier or a
-// wheel turn (the key then acts on what the drag left: Ctrl+Z takes the drag
-// back), and at the first motion after a resize has changed the zoom.
+// loses the pointer or the focus, at a turn of the wheel, at a key press
+// other than a modifier (the key then acts on what the drag left: Ctrl+Z
+// takes the drag back), and at the first motion after a resize has changed
+// the zoom.
 void pointer_event(const SDL_Event &event)
 {
     switch (event.type) {
