@@ -228,6 +228,9 @@ class Animations(unittest.TestCase):
                     w, h, rows = run.screenshot()
                     self.assertEqual((w, h), (W, H_))
                     self.assertEqual(H.diff(rows, self.frames[name][frame]), "")
+            # A file of the animation not on show is watched too.
+            H.write_png(os.path.join(self.dir, "art/cape-1.png"), block(3, 3, (1, 2, 3)))
+            run.wait_stderr("Reloaded art/cape-1.png\n")
 
     def test_the_placement_file_and_undo_across_a_switch(self):
         """The idle's section of the placement file moves its legs in its
