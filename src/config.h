@@ -263,12 +263,12 @@ constexpr const char *placement_file = "out-placement.txt";
 // take at most placement_room more, so whatever a save writes reads again.
 // Beyond both together a file is refused unread.
 constexpr long placement_max_size = 64 * 1024;  // bytes
-// The room is that of the largest placement of the largest figure: 16
-// animations of 64 frame lines of 32 parts of 16-letter names, every value at
-// placement_limit, each line ended by two bytes, and a line for each animation.
-constexpr long placement_room = 1300 * 1024;    // bytes
+// The room is that of the largest placement of the largest figure, for each
+// of its animations: 64 frame lines of 32 parts of 16-letter names, every
+// value at placement_limit, each line ended by two bytes, and the animation's line.
+constexpr long placement_room = 80 * 1024;      // bytes, an animation
 constexpr int placement_limit = 1000000;        // largest offset or shift, either way, it may hold
-static_assert(placement_room >= 80 + animations_max * (30 + frames_max * (20 + parts_max * long(part_name_max + 20))),
+static_assert(placement_room >= 80 + 30 + frames_max * (20 + parts_max * long(part_name_max + 20)),
               "the largest placement's lines fit the room");
 // A change of the placement is saved once it has stood this long (ms); see placement_changed.
 constexpr Uint32 placement_quiet = 500;

@@ -563,8 +563,9 @@ static file_read read_small(const char *name, ondisk &d)
                                                               : "can't be opened");
         return errno == ENOENT ? file_missing : file_refused;
     }
-    static char buf[placement_max_size + placement_room + 1];
-    const long most = placement_max_size + placement_room;
+    static std::vector<char> buf;
+    const long most = placement_max_size + placement_room * animation_count();
+    buf.resize(size_t(most) + 1);
     struct stat st = {};
     long len = 0;
     file_read got = file_refused;
@@ -575,14 +576,14 @@ static file_read read_small(const char *name, ondisk &d)
         snprintf(d.why, sizeof d.why, "larger than %ld KiB", placement_max_size / 1024);
     else {
         ssize_t n;
-        while ((n = read(fd, buf + len, size_t(most + 1 - len))) > 0)
+        while ((n = read(fd, buf.data() + len, size_t(most + 1 - len))) > 0)
             len += n;
         if (n < 0)
             snprintf(d.why, sizeof d.why, "can't be read");
         else if (len > most)  // grown since its size was taken
             snprintf(d.why, sizeof d.why, "larger than %ld KiB", placement_max_size / 1024);
         else {
-            d.text.assign(buf, size_t(len));
+            d.text.assign(buf.data(), size_t(len));
             got = file_read_ok;
         }
     }

@@ -316,7 +316,7 @@ TEST(figure, TheLargestPlacementOfTheLargestFigureReadsAgain)
     const std::string head = "w 0\r\n";
     const std::string text = std::string(size_t(placement_max_size) - head.size() - 1, '#') + "\n" + head;
     const std::string got = placement_rewritten(text.data(), text.size());
-    EXPECT_LE(got.size(), size_t(placement_max_size + placement_room));  // the file reads, not refused unread
+    EXPECT_LE(got.size(), size_t(placement_max_size + placement_room * animations_max));  // the file reads, not refused unread
     retune([](tuning_value &t) { t = usual_tuning(); });
     EXPECT_EQ(read_placement(got.data(), got.size(), why, sizeof why), 0) << why;
     EXPECT_EQ(placement_lines(), lines);
