@@ -353,14 +353,15 @@ def draw_cape(frame):
     return s
 
 
-def draw_hero_legs(frame):
-    """Both legs, the far one darker and first; a shadow on the ground."""
+def legs_at(frame, feet, shadow):
+    """Both legs from the hips, swaying with the body, to the feet given for
+    the far leg and the near one, the far one darker and first; a shadow on
+    the ground shadow pixels wide each side."""
     s = Stage()
     dx, dy = hero_sway(frame)
-    s.dot(ellipse(HERO_HIP[0] + 1, HERO_GROUND + 5, 15, 2), SHADOW)
+    s.dot(ellipse(HERO_HIP[0] + 1, HERO_GROUND + 5, shadow, 2), SHADOW)
     hip = (HERO_HIP[0] + dx, HERO_HIP[1] + dy)
-    for far in (True, False):
-        fx, fy = hero_foot(frame, far)
+    for far, (fx, fy) in zip((True, False), feet):
         kx, ky = knee(hip, (fx, fy))
         cloth = (TIGHTS_FAR, TIGHTS_FAR_SHADE) if far else (TIGHTS, TIGHTS_SHADE)
         boot = (BOOT_FAR, BOOT_FAR_SHADE) if far else (BOOT, BOOT_SHADE)
@@ -370,18 +371,27 @@ def draw_hero_legs(frame):
     return s
 
 
-def draw_hero_arm(frame):
-    """The near arm, swinging against the near leg, bent at the elbow."""
+def draw_hero_legs(frame):
+    """Both legs running."""
+    return legs_at(frame, (hero_foot(frame, True), hero_foot(frame, False)), 15)
+
+
+def arm_at(frame, swing, elbow):
+    """The near arm swung swing radians from hanging, bent elbow radians at the elbow."""
     s = Stage()
     dx, dy = hero_sway(frame)
-    swing = math.radians(45) * math.cos(2 * math.pi * frame / HERO_FRAMES)
     sx, sy = HERO_SHOULDER[0] + dx, HERO_SHOULDER[1] + dy
     ex, ey = sx - UPPER_ARM * math.sin(swing), sy + UPPER_ARM * math.cos(swing)
-    bend = swing - math.radians(75)
+    bend = swing - elbow
     hx, hy = ex - FOREARM * math.sin(bend), ey + FOREARM * math.cos(bend)
     s.paint(capsule((ex, ey), (hx, hy), 2.4) | disc(hx, hy, 3), SKIN, SKIN_SHADE)
     s.paint(capsule((sx, sy), (ex, ey), 3.2), TUNIC, TUNIC_SHADE)
     return s
+
+
+def draw_hero_arm(frame):
+    """The near arm, swinging against the near leg, bent at the elbow."""
+    return arm_at(frame, math.radians(45) * math.cos(2 * math.pi * frame / HERO_FRAMES), math.radians(75))
 
 
 def draw_head(frame, blink=None):
@@ -421,33 +431,12 @@ def draw_idle_cape(frame):
 
 def draw_idle_legs(frame):
     """Both feet planted a little apart under the hips; the knees give as the body sinks."""
-    s = Stage()
-    dx, dy = hero_sway(frame)
-    s.dot(ellipse(HERO_HIP[0] + 1, HERO_GROUND + 5, 12, 2), SHADOW)
-    hip = (HERO_HIP[0] + dx, HERO_HIP[1] + dy)
-    for far, fx in ((True, HERO_HIP[0] - 3), (False, HERO_HIP[0] + 4)):
-        fy = HERO_GROUND
-        kx, ky = knee(hip, (fx, fy))
-        cloth = (TIGHTS_FAR, TIGHTS_FAR_SHADE) if far else (TIGHTS, TIGHTS_SHADE)
-        boot = (BOOT_FAR, BOOT_FAR_SHADE) if far else (BOOT, BOOT_SHADE)
-        s.paint(capsule(hip, (kx, ky), 3.5) | capsule((kx, ky), (fx, fy), 2.8), *cloth)
-        s.paint(capsule((kx, ky), (fx, fy - 1), 2.8) & rect(0, int(fy) - 4, HERO_W, int(fy) + 1)
-                | ellipse(fx + 2, fy + 1, 4.5, 2), *boot)
-    return s
+    return legs_at(frame, ((HERO_HIP[0] - 3, HERO_GROUND), (HERO_HIP[0] + 4, HERO_GROUND)), 12)
 
 
 def draw_idle_arm(frame):
     """The near arm hanging at the side, swaying a little with the breath."""
-    s = Stage()
-    dx, dy = hero_sway(frame)
-    swing = math.radians(6) * math.sin(2 * math.pi * frame / IDLE_FRAMES)
-    sx, sy = HERO_SHOULDER[0] + dx, HERO_SHOULDER[1] + dy
-    ex, ey = sx - UPPER_ARM * math.sin(swing), sy + UPPER_ARM * math.cos(swing)
-    bend = swing - math.radians(15)
-    hx, hy = ex - FOREARM * math.sin(bend), ey + FOREARM * math.cos(bend)
-    s.paint(capsule((ex, ey), (hx, hy), 2.4) | disc(hx, hy, 3), SKIN, SKIN_SHADE)
-    s.paint(capsule((sx, sy), (ex, ey), 3.2), TUNIC, TUNIC_SHADE)
-    return s
+    return arm_at(frame, math.radians(6) * math.sin(2 * math.pi * frame / IDLE_FRAMES), math.radians(15))
 
 
 def draw_idle_head(frame):

@@ -57,6 +57,24 @@ struct read_case {
     const char *name, *text, *shape;
 };
 
+const char *character = "size 96 80\n"
+                        "part cape   art/cape-%d.png\n"
+                        "part legs   art/legs-%d.png\n"
+                        "body\n"
+                        "part arm-r  art/arm-%02d.png\n"
+                        "frames 2\n"
+                        "sway 1 1  2 2\n"
+                        "\n"
+                        "animation run\n"
+                        "frames 3\n"
+                        "sway  0 2  0 1  0 0\n"
+                        "animation idle   # stands still\n"
+                        "part legs   art/idle-legs-%d.png\n"
+                        "part cape   none\n"
+                        "animation wave\n"
+                        "frames 1\n"
+                        "sway 0 3\n";
+
 TEST(figure, WhatAFileGives)
 {
     const std::vector<read_case> cases = {
@@ -72,6 +90,13 @@ TEST(figure, WhatAFileGives)
          " | sway -1024,1024"},
         {"a # inside a pattern", "frames 1\npart cape take#%d.png\t# the second take\nbody\n",
          "1 128x128 | cape take#%d.png 3 | body 5 body | loads 0 | sway 0,0"},
+        {"animations: their own frames, files and sway; the defaults above for the rest", character,
+         "run 3 96x80 | cape art/cape-%d.png 3 | legs art/legs-%d.png 2 | body 5 body | arm-r art/arm-%02d.png 3 arm"
+         " | loads 0 1 3 | sway 0,2 0,1 0,0"
+         " || idle 2 | cape none | legs art/idle-legs-%d.png | sway 1,1 2,2"
+         " || wave 1 | sway 0,3"},
+        {"one animation, no defaults needed, no sway anywhere: none", "body\npart head h%d\nanimation nod\nframes 2\n",
+         "nod 2 128x128 | body 5 body | head h%d 3 | loads 1 | sway 0,0 0,0"},
     };
     for (const read_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,44 +159,6 @@ TEST(figure, RefusedByLine)
         char why[192] = "";
         EXPECT_EQ(read_shape(c.text, strlen(c.text), s, why, sizeof why), -1);
         EXPECT_STREQ(why, c.shape);
-    }
-}
-
-const char *character = "size 96 80\n"
-                        "part cape   art/cape-%d.png\n"
-                        "part legs   art/legs-%d.png\n"
-                        "body\n"
-                        "part arm-r  art/arm-%02d.png\n"
-                        "frames 2\n"
-                        "sway 1 1  2 2\n"
-                        "\n"
-                        "animation run\n"
-                        "frames 3\n"
-                        "sway  0 2  0 1  0 0\n"
-                        "animation idle   # stands still\n"
-                        "part legs   art/idle-legs-%d.png\n"
-                        "part cape   none\n"
-                        "animation wave\n"
-                        "frames 1\n"
-                        "sway 0 3\n";
-
-TEST(figure, AnimationsOfTheSameParts)
-{
-    const std::vector<read_case> cases = {
-        {"own frames, files and sway; the defaults above for the rest", character,
-         "run 3 96x80 | cape art/cape-%d.png 3 | legs art/legs-%d.png 2 | body 5 body | arm-r art/arm-%02d.png 3 arm"
-         " | loads 0 1 3 | sway 0,2 0,1 0,0"
-         " || idle 2 | cape none | legs art/idle-legs-%d.png | sway 1,1 2,2"
-         " || wave 1 | sway 0,3"},
-        {"one animation, no defaults needed, no sway anywhere: none", "body\npart head h%d\nanimation nod\nframes 2\n",
-         "nod 2 128x128 | body 5 body | head h%d 3 | loads 1 | sway 0,0 0,0"},
-    };
-    for (const read_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        figure_shape s;
-        char why[192] = "";
-        ASSERT_EQ(read_shape(c.text, strlen(c.text), s, why, sizeof why), 0) << why;
-        EXPECT_EQ(summary(s), c.shape);
     }
 }
 
