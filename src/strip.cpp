@@ -119,22 +119,15 @@ static void flow_long(TTF_Font *font, const std::string &item, int width, std::v
     rows.insert(rows.end(), parts.begin(), parts.end());
 }
 
-// The items (one a line) flowed into as few rows as the width allows, two
-// spaces apart, a row broken only between items, or between the words of an
-// item too wide for a row.
-static const std::vector<std::string> &flow(TTF_Font *font, const std::string &text, int width)
+std::vector<std::string> flow_items(TTF_Font *font, const std::string &items, int width)
 {
-    if (text == flowed_text && width == flowed_width)
-        return flowed;
-    flowed_text = text;
-    flowed_width = width;
-    flowed.clear();
+    std::vector<std::string> rows;
     std::string row;
-    for (size_t from = 0; from <= text.size();) {
-        size_t end = text.find('\n', from);
+    for (size_t from = 0; from <= items.size();) {
+        size_t end = items.find('\n', from);
         if (end == std::string::npos)
-            end = text.size();
-        const std::string item = text.substr(from, end - from);
+            end = items.size();
+        const std::string item = items.substr(from, end - from);
         from = end + 1;
         const std::string longer = row.empty() ? item : row + "  " + item;
         if (text_width(font, longer) <= width) {
@@ -142,15 +135,26 @@ static const std::vector<std::string> &flow(TTF_Font *font, const std::string &t
             continue;
         }
         if (!row.empty())
-            flowed.push_back(row);
+            rows.push_back(row);
         row = item;
         if (text_width(font, item) > width) {
-            flow_long(font, item, width, flowed);
-            row = flowed.back();
-            flowed.pop_back();
+            flow_long(font, item, width, rows);
+            row = rows.back();
+            rows.pop_back();
         }
     }
-    flowed.push_back(row);
+    rows.push_back(row);
+    return rows;
+}
+
+// The strip's rows, as kept while its text and width stay the same.
+static const std::vector<std::string> &flow(TTF_Font *font, const std::string &text, int width)
+{
+    if (text != flowed_text || width != flowed_width) {
+        flowed = flow_items(font, text, width);
+        flowed_text = text;
+        flowed_width = width;
+    }
     return flowed;
 }
 

@@ -392,6 +392,10 @@ bool strip_stale(int frame);  // shown, and what it says of frame is not what is
 void draw_strip(SDL_Surface *screen, int k, int frame);  // after the frame, under it
 void strip_lost();  // the window was made again: the strip is drawn whole next time
 void close_strip();
+// Items, one a line, flowed into as few rows of width as they go, two spaces
+// apart: a row breaks only between items, or between the words of an item
+// wider than a row; an item's no-break spaces keep it whole.
+std::vector<std::string> flow_items(TTF_Font *font, const std::string &items, int width);
 
 // pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms
 void pointer_event(const SDL_Event &event);  // every event, before a key press acts: a key ends a drag
