@@ -30,10 +30,12 @@ struct inked_row {
 };
 static std::vector<inked_row> inked;
 
-// The strip keeps the rows it grew to at the window's zoom, so that text
-// changing width (frame 9 to frame 10, playing) never resizes the window back
-// and forth; shown again or at another zoom, it is measured afresh.
+// While only its numbers change (frame 9 to frame 10, playing), the strip
+// keeps the rows it grew to at the window's zoom, so that the window is never
+// resized back and forth; its words changed, shown again or at another zoom,
+// it is measured afresh.
 static int held_k, held_rows;
+static std::string held_words;  // the text held, less its digits and signs
 
 // The rows as the window holds them, so that only the rows whose text changed
 // are drawn again; empty when the window's strip must be drawn whole (a new
@@ -158,6 +160,19 @@ static const std::vector<std::string> &flow(TTF_Font *font, const std::string &t
     return flowed;
 }
 
+static std::string words_of(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }),
+               text.end());
+    return text;
+}
+
+static bool held_at(int k, const std::string &text)
+{
+    return k == held_k && words_of(text) == held_words;
+}
+
 static int rows_height(int rows)
 {
     return rows * strip_skip + 2 * strip_margin;
@@ -169,8 +184,9 @@ static int rows_at(int k)
     TTF_Font *font = strip_font();
     if (!font)
         return 1;
-    const int rows = int(flow(font, strip_text(frame_on_show()), shape().w * k - 2 * strip_margin).size());
-    return k == held_k ? std::max(rows, held_rows) : rows;
+    const std::string text = strip_text(frame_on_show());
+    const int rows = int(flow(font, text, shape().w * k - 2 * strip_margin).size());
+    return held_at(k, text) ? std::max(rows, held_rows) : rows;
 }
 
 int strip_height(int k)
@@ -250,8 +266,9 @@ void draw_strip(SDL_Surface *screen, int k, int frame)
         return;
     }
     const std::vector<std::string> rows = flow(font, drawn, screen->w - 2 * strip_margin);
-    held_rows = k == held_k ? std::max(held_rows, int(rows.size())) : int(rows.size());
+    held_rows = held_at(k, drawn) ? std::max(held_rows, int(rows.size())) : int(rows.size());
     held_k = k;
+    held_words = words_of(drawn);
     SDL_Rect band = changed_band(screen, font, rows, place);
     if (band.h > 0) {
         SDL_Rect was;
