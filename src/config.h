@@ -270,6 +270,9 @@ static_assert(placement_room >= 80 + frames_max * (20 + parts_max * long(part_na
 // While the placement file does not read, a close keeps the placement in this
 // file beside it instead.
 constexpr const char *unsaved_placement_file = "out-placement-unsaved.txt";
+// One that holds another window's placement is left for out-placement-unsaved-2.txt, and
+// so on up to this many files.
+constexpr int unsaved_files_max = 99;
 // A change of the placement is saved once it has stood this long (ms); see placement_changed.
 constexpr Uint32 placement_quiet = 500;
 
