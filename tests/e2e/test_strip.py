@@ -23,6 +23,10 @@ def strip_of(rows, k):
     return rows[H.WIN * k:]
 
 
+def changed_rows(before, after):
+    return [y for y, (a, b) in enumerate(zip(before, after)) if a != b]
+
+
 def strip_rows(h, k):
     """How many rows of text a window h pixels high at k times holds under the picture; None if that is no strip."""
     rows, extra = divmod(h - H.WIN * k - 2 * MARGIN, SKIP)
