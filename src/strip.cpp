@@ -160,6 +160,7 @@ static const std::vector<std::string> &flow(TTF_Font *font, const std::string &t
     return flowed;
 }
 
+// What the strip says apart from its numbers and their signs.
 static std::string words_of(std::string text)
 {
     text.erase(std::remove_if(text.begin(), text.end(),
