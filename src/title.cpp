@@ -3,6 +3,7 @@
 // a passing message.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "config.h"
 
@@ -25,10 +26,47 @@ static std::string part_text()
     return text;
 }
 
-// "Tumblix", the animation on show when there are several, then the frame held while paused with its duration when it is
-// not the usual, the part chosen, the onion skin, the placement when it is
-// not all zero, and the message on show:
-// "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
+// Whether some part of the figure is moved by offsets of this kind.
+static bool acting(tuning t)
+{
+    for (const part_shape &part : shape().parts)
+        if (part.tune == t)
+            return true;
+    return false;
+}
+
+// The offsets acting on some part of the figure: "body +2 -1", "arms -3",
+// "face +1", "w -2"; a figure without arms has no "arms" and no "w".
+std::vector<std::string> offset_items()
+{
+    const std::array<int, noffsets> &v = tuned().offsets;
+    const bool arms = acting(tune_arml) || acting(tune_armr);
+    std::vector<std::string> items;
+    char text[48];
+    if (acting(tune_body)) {
+        snprintf(text, sizeof text, "body %+d %+d", v[0], v[1]);
+        items.push_back(text);
+    }
+    if (arms) {
+        snprintf(text, sizeof text, "arms %+d", v[2]);
+        items.push_back(text);
+    }
+    if (acting(tune_face)) {
+        snprintf(text, sizeof text, "face %+d", v[3]);
+        items.push_back(text);
+    }
+    if (arms) {
+        snprintf(text, sizeof text, "w %+d", v[4]);
+        items.push_back(text);
+    }
+    return items;
+}
+
+// "Tumblix", the animation on show when there are several, then the frame
+// held while paused with its duration when it is not the usual, the part chosen, the onion skin, the offsets acting on the
+// figure when the placement is not all zero, the message on show, and last,
+// while the placement file does not read, that tuning is not saved:
+// "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files  (not saved)".
 void show_title()
 {
     const std::array<int, noffsets> &now = tuned().offsets;
@@ -44,12 +82,12 @@ void show_title()
     if (onion_on())
         title += "  onion";
     title += ground_title();
-    if (now != std::array<int, noffsets>{}) {
-        char text[96];
-        placement_text(text, sizeof text, now.data());
-        title += std::string("  ") + text;
-    }
+    if (now != std::array<int, noffsets>{})
+        for (const std::string &item : offset_items())
+            title += "  " + item;
     title += title_message();
+    if (placement_refused())
+        title += "  (not saved)";
     if (title == shown)
         return;
     shown = title;

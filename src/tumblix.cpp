@@ -32,7 +32,7 @@ static bool drain_events()
     while (SDL_PollEvent(&event)) {
         pointer_event(event);
         if (event.type == SDL_QUIT)
-            running = false;
+            running = close_held();
         else if (event.type == SDL_KEYDOWN)
             press_key(event.key.keysym);
     }
@@ -132,6 +132,8 @@ static void run_nana()
         autosave_placement(now);
         follow_tuning(seen, now);
         switch_animation(seq, now);
+        if (saving_changed())
+            show_title();  // "(not saved)" while the placement file does not read
         if (paused())
             hold_frame(seq);
         else
@@ -186,6 +188,7 @@ int main(int argc, char *argv[])
     }
     run_nana();
     flush_placement();  // a change not yet saved, on a close or SIGINT or SIGTERM
+    keep_unsaved();
     stop_wait();
     unwatch_figure();
     free_figure();
