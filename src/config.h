@@ -266,6 +266,8 @@ constexpr long placement_max_size = 64 * 1024;  // bytes
 // of its animations: 64 frame lines of 32 parts of 16-letter names, every
 // value at placement_limit, each line ended by two bytes, and the animation's line.
 constexpr long placement_room = 80 * 1024;      // bytes, an animation
+// A merge tells at most this many lines of fields kept over the file's, the last a count of the rest.
+constexpr size_t conflicts_told = 6;
 constexpr int placement_limit = 1000000;        // largest offset or shift, either way, it may hold
 static_assert(placement_room >= 80 + 30 + frames_max * (20 + parts_max * long(part_name_max + 20)),
               "the largest placement's lines fit the room");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,17 +150,34 @@ static std::string new_section(const tuning_value &p, int a, bool *listed, const
     return (text.empty() || text.back() == '\n' ? "" : eol) + "animation " + animation(a).name + eol + lines;
 }
 
+// A text of comments alone (or none) gets the offsets' line after them.
+static void add_first_line(std::vector<textline> &lines)
+{
+    for (const textline &l : lines)
+        if (l.kind == first_line)
+            return;
+    std::string eol = "\n";
+    for (const textline &l : lines)
+        if (!l.end.empty()) {
+            eol = l.end;
+            break;
+        }
+    const bool bom_alone = lines.size() == 1 && lines[0].body == "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.back().end.empty() && !bom_alone)
+        lines.back().end = eol;  // a last comment without an ending
+    lines.push_back({"", eol, first_line, "", 0});
+}
+
 // The file's text is the artist's: its comments and blank lines stay where
 // they stand, byte for byte; the offsets' line and the frame lines are
 // rewritten in place; a frame line no longer needed goes (unless a comment
 // ends it), and a new one goes above the first frame line of a higher frame (above its comments), else
 // after the last frame line (or after the offsets' line when there is
-// none), ended as the text's first line is. No lines at all (no file) give
-// the offsets' line and the frame lines alone.
+// none), ended as the text's first line is. A text without the offsets'
+// line (no file, or comments alone) gets it at its end.
 static std::string file_text(const tuning_value &p, std::vector<textline> lines)
 {
-    if (lines.empty())
-        lines.push_back({"", "\n", first_line, "", 0});
+    add_first_line(lines);
     std::vector<std::array<bool, frames_max>> listed(static_cast<size_t>(animation_count()));
     std::vector<size_t> last(size_t(animation_count()), lines.size());  // each animation's last line of the placement
     std::string eol;  // the text's own line ending
@@ -473,11 +491,10 @@ static int parse_placement(const char *text, size_t size, tuning_value &p, char 
             return -1;
         first = true;
     }
-    if (kept > size_t(placement_max_size))
-        snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
-    else if (!first)
-        snprintf(why, whysize, "no placement in it");
-    return first && kept <= size_t(placement_max_size) ? 0 : -1;
+    if (kept <= size_t(placement_max_size))
+        return 0;  // a file with no placement line (empty, or comments) holds no placement: all zero
+    snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
+    return -1;
 }
 
 int read_placement(const char *text, size_t size, char *why, size_t whysize)
@@ -683,9 +700,98 @@ void start_placement()
     take_file(true);
 }
 
-// A change on disk made by another (a window, an editor, a checkout) is
-// taken as L takes it, as one step of the undo history; the file holding
-// what this run wrote or took, or refused as it was last said, is no news.
+// A field both this window and the file changed: "arms: this window's -1
+// kept over the file's +1", "frame 3 arm-r: ...", "frame 3 ms: ...", and in
+// an animation after the first "idle frame 3 ms: ...".
+static std::string conflict_line(const tuning_conflict &c)
+{
+    static const char *const offset_names[noffsets] = {"body x", "body y", "arms", "face", "w"};
+    char mine[48], theirs[48];
+    std::string field;
+    if (c.frame < 0) {
+        field = offset_names[c.which];
+        snprintf(mine, sizeof mine, "%+d", c.mine.dx);
+        snprintf(theirs, sizeof theirs, "%+d", c.theirs.dx);
+    } else if (c.which < 0) {
+        field = "frame " + std::to_string(c.frame) + " ms";
+        snprintf(mine, sizeof mine, "%d", c.mine.dx);
+        snprintf(theirs, sizeof theirs, "%d", c.theirs.dx);
+    } else {
+        field = "frame " + std::to_string(c.frame) + " " + shape().parts[size_t(c.which)].name;
+        snprintf(mine, sizeof mine, "%+d %+d", c.mine.dx, c.mine.dy);
+        snprintf(theirs, sizeof theirs, "%+d %+d", c.theirs.dx, c.theirs.dy);
+    }
+    if (c.frame >= 0 && c.animation > 0)
+        field = animation(c.animation).name + " " + field;
+    return field + ": this window's " + mine + " kept over the file's " + theirs;
+}
+
+// The file changed by another (a window, an editor, a checkout) is merged
+// with what this window changed since it last saved or took the file, as
+// one step of the undo history; a field both changed keeps this window's
+// value, and says so.
+static void merge_file(const ondisk &d)
+{
+    std::vector<tuning_conflict> both;
+    const tuning_value merged = merge_tuning(saved, tuned(), d.p, both);
+    const size_t shown = both.size() > conflicts_told ? conflicts_told - 1 : both.size();
+    for (size_t k = 0; k < shown; k++)
+        tell("%s\n", conflict_line(both[k]).c_str());
+    if (shown < both.size())
+        tell("%zu more fields: this window's kept over the file's\n", both.size() - shown);
+    apply(merged, true);
+    saved = d.p;
+    told.clear();
+    tell("Placement from %s: %s\n", placement_file, summary(merged).c_str());
+}
+
+// Writes the placement unless the file reads as it already: then its
+// bytes, its inode and its time stay as they are. 0, or -1 with errno.
+static int write_placement(const ondisk &d, const tuning_value &p)
+{
+    if (d.got == file_read_ok && same_tuning(d.p, p))
+        return 0;
+    const std::string text = file_text(p, d.lines);
+    return replace_file(placement_file, text.data(), text.size());
+}
+
+// Saved quietly, as the placement is as you go; a failure is said once.
+static void write_quietly(const ondisk &d)
+{
+    const int rc = write_placement(d, tuned());
+    char cause[160];
+    if (rc == 0) {
+        saved = tuned();
+        told.clear();
+    } else if (!failing) {
+        save_cause(placement_file, errno, cause, sizeof cause);
+        tell("Couldn't save %s\n%s\n", placement_file, cause);
+    }
+    failing = rc != 0;
+}
+
+// Another window's save never comes between this window's reading of the
+// file and its writing: each holds the folder's lock across both.
+struct folder_lock {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_lock()
+    {
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~folder_lock()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    folder_lock(const folder_lock &) = delete;
+    folder_lock &operator=(const folder_lock &) = delete;
+};
+
+// The file holding what this run wrote or took, or refused as it was last
+// said, is no news. Else it is merged, and what this window holds then is
+// saved at once, so that the file and every window on it end with both
+// changes.
 static void take_news(const ondisk &d)
 {
     if (d.got == file_missing)
@@ -697,39 +803,35 @@ static void take_news(const ondisk &d)
             say_refused(d, false);
         return;
     }
-    take(d, false);
+    merge_file(d);
+    write_quietly(d);
 }
 
 void placement_file_changed()
 {
+    folder_lock lock;
     take_news(read_file());
 }
 
 // ---------------------------------------------------------------- saving
 
-// Writes text unless the file holds it already: then its bytes, its inode
-// and its time stay as they are.
-static int write_text(const ondisk &d, const std::string &text)
-{
-    if (d.got == file_read_ok && d.text == text)
-        return 0;
-    return replace_file(placement_file, text.data(), text.size());
-}
-
-// An export writes the placement into the file, unless the file does not
-// read: then it is kept, for the artist to mend. A folder there is tried,
-// and cannot be written.
+// An export writes the placement into the file, merged first with a change
+// made there by another, unless the file does not read: then it is kept,
+// for the artist to mend. A folder there is tried, and cannot be written.
 bool save_placement()
 {
-    const tuning_value &now = tuned();
+    folder_lock lock;
     const ondisk d = read_file();
     if (d.got == file_refused) {
-        fprintf(stderr, "Placement: %s\n", summary(now).c_str());
+        fprintf(stderr, "Placement: %s\n", summary(tuned()).c_str());
         tell("%s kept: %s; mend it and press L\n", placement_file, d.why);
         told = refusal(d);
         return true;
     }
-    const int rc = write_text(d, file_text(now, d.lines));
+    if (d.got == file_read_ok && !same_tuning(d.p, saved))
+        merge_file(d);
+    const tuning_value &now = tuned();
+    const int rc = write_placement(d, now);
     char why[160];
     if (rc != 0)
         save_cause(placement_file, errno, why, sizeof why);
@@ -746,30 +848,20 @@ bool save_placement()
     return rc == 0;
 }
 
-// Writes the placement unless the file holds it already, as this run last
-// wrote or took it. A file that does not read (a hand edit with a typo) is
-// kept, and said so once; one changed on disk since is taken, not written
-// over.
+// Writes the placement unless the file reads as it already, as this run
+// last wrote or took it. A file that does not read (a hand edit with a
+// typo) is kept, and said so once; one changed on disk since is merged
+// first.
 static void save_quietly()
 {
-    const tuning_value &now = tuned();
-    if (same_tuning(now, saved))
+    if (same_tuning(tuned(), saved))
         return;
+    folder_lock lock;
     const ondisk d = read_file();
-    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same_tuning(d.p, saved))) {
+    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same_tuning(d.p, saved)))
         take_news(d);
-        return;
-    }
-    const int rc = write_text(d, file_text(now, d.lines));
-    char cause[160];
-    if (rc == 0) {
-        saved = now;
-        told.clear();
-    } else if (!failing) {
-        save_cause(placement_file, errno, cause, sizeof cause);
-        tell("Couldn't save %s\n%s\n", placement_file, cause);
-    }
-    failing = rc != 0;
+    else
+        write_quietly(d);
 }
 
 void autosave_placement(Uint32 now)

@@ -93,6 +93,18 @@ void tuning_so_far();  // inside a long change (a drag): what changed so far sho
 bool end_tuning(bool recorded = true);
 unsigned tuning_revision();   // bumped by every change that changed something
 unsigned picture_revision();  // by a change of what a frame shows: the offsets or the shifts
+// Two placements made from one base, field by field (each offset, each
+// frame's shift of each part, each frame's duration): a field mine changed
+// since base keeps mine, every other takes theirs; a field both changed to
+// different values keeps mine and is listed.
+struct tuning_conflict {
+    int animation;
+    int frame;  // -1 for an offset
+    int which;  // the offset (offset_id) or the part; -1 for the frame's duration
+    shift mine, theirs;  // an offset or a duration in dx alone
+};
+tuning_value merge_tuning(const tuning_value &base, const tuning_value &mine, const tuning_value &theirs,
+                          std::vector<tuning_conflict> &conflicts);
 
 // animation.cpp: the animation the window shows, an index of the shape's and the tuning's animations
 int animation_on_show();

@@ -2,6 +2,7 @@
 // value with one way to change it. A change is compared with what was last
 // shown: only a real difference makes an undo step and a new revision, which
 // the loop turns into a redraw, a title and a save.
+#include <algorithm>
 #include <cstring>
 
 #include "config.h"
@@ -120,4 +121,43 @@ unsigned tuning_revision()
 unsigned picture_revision()
 {
     return pictured;
+}
+
+// One value of a field: this window's where it changed it since the base,
+// else the file's; changed on both sides to different values, this
+// window's, and said.
+template <typename T>
+static T merged(const T &base, const T &mine, const T &theirs, bool &both)
+{
+    const bool mine_changed = memcmp(&mine, &base, sizeof base) != 0;
+    both = mine_changed && memcmp(&theirs, &base, sizeof base) != 0 && memcmp(&theirs, &mine, sizeof mine) != 0;
+    return mine_changed ? mine : theirs;
+}
+
+tuning_value merge_tuning(const tuning_value &base, const tuning_value &mine, const tuning_value &theirs,
+                          std::vector<tuning_conflict> &conflicts)
+{
+    tuning_value out = mine;
+    bool both;
+    for (size_t k = 0; k < noffsets; k++) {
+        out.offsets[k] = merged(base.offsets[k], mine.offsets[k], theirs.offsets[k], both);
+        if (both)
+            conflicts.push_back({0, -1, int(k), {mine.offsets[k], 0}, {theirs.offsets[k], 0}});
+    }
+    const size_t n = std::min({base.animations.size(), mine.animations.size(), theirs.animations.size()});
+    for (size_t a = 0; a < n; a++) {
+        const animation_tuning &b = base.animations[a], &m = mine.animations[a], &t = theirs.animations[a];
+        animation_tuning &o = out.animations[a];
+        for (size_t f = 0; f < size_t(frames_max); f++) {
+            o.durations[f] = merged(b.durations[f], m.durations[f], t.durations[f], both);
+            if (both)
+                conflicts.push_back({int(a), int(f), -1, {m.durations[f], 0}, {t.durations[f], 0}});
+            for (size_t p = 0; p < size_t(parts_max); p++) {
+                o.shifts[f][p] = merged(b.shifts[f][p], m.shifts[f][p], t.shifts[f][p], both);
+                if (both)
+                    conflicts.push_back({int(a), int(f), int(p), m.shifts[f][p], t.shifts[f][p]});
+            }
+        }
+    }
+    return out;
 }

@@ -236,7 +236,7 @@ class Animations(unittest.TestCase):
         """The idle's section of the placement file moves its legs in its
         frame 1 and only there; a move made in the idle, undone while the
         run is on show, brings the idle back as it was; an export writes the
-        section back, its comment kept, and the idle's frames with it."""
+        idle's frames with it and leaves the file, which holds the placement."""
         placement = "body 0 0\n# the idle's legs, a pixel up\nanimation idle\nframe 1  legs 0 -1\n"
         with open(os.path.join(self.dir, "out-placement.txt"), "w") as f:
             f.write(placement)
@@ -267,8 +267,7 @@ class Animations(unittest.TestCase):
             run.keys("ctrl+s")
             run.wait_stderr("Placement: body +0 +0  arms +0  face +0  w +0  idle frames 1\n")
         with open(os.path.join(self.dir, "out-placement.txt")) as f:
-            self.assertEqual(f.read(), "body +0 +0  arms +0  face +0  w +0\n# the idle's legs, a pixel up\n"
-                                       "animation idle\nframe 1  legs +0 -1\n")
+            self.assertEqual(f.read(), placement)  # it holds the placement: left alone
         self.assertEqual(H.diff(H.read_bmp(os.path.join(self.dir, "out-idle-00.bmp"))[5], lifted), "")
         self.assertEqual(H.diff(H.read_bmp(os.path.join(self.dir, "out01.bmp"))[5], self.frames["run"][1]), "")
 
