@@ -41,33 +41,51 @@ bool good_name(const std::string &name)
     return true;
 }
 
+// Whatever is wrong with an animation of a shape that was read, or null.
+const char *wrong_animation(const figure_shape &s, const animation_shape &a, std::set<std::string> &names)
+{
+    if (a.frames < 1 || a.frames > frames_max)
+        return "frames out of bounds";
+    if (s.animations.size() > 1 && (!good_name(a.name) || !names.insert(a.name).second))
+        return "an animation's name bad or twice";
+    if (a.swayx.size() != size_t(a.frames) || a.swayy.size() != size_t(a.frames))
+        return "a sway not of every frame";
+    for (int i = 0; i < a.frames; i++)
+        if (std::abs(a.swayx[size_t(i)]) > sway_limit || std::abs(a.swayy[size_t(i)]) > sway_limit)
+            return "a sway beyond its limit";
+    if (a.patterns.size() != s.parts.size() || !a.patterns[size_t(s.body)].empty())
+        return "patterns not one a part, or one for the body";
+    char why[96];
+    for (const std::string &pattern : a.patterns)
+        if (!pattern.empty() && (!good_pattern(pattern.c_str(), why, sizeof why) || pattern[0] == '/'))
+            return "a part's pattern bad";
+    return nullptr;
+}
+
 // Whatever is wrong with a shape that was read, or null.
 const char *wrong(const figure_shape &s)
 {
-    if (s.frames < 1 || s.frames > frames_max || s.w < side_min || s.w > side_max || s.h < side_min
-        || s.h > side_max)
-        return "frames or canvas out of bounds";
+    if (s.w < side_min || s.w > side_max || s.h < side_min || s.h > side_max)
+        return "canvas out of bounds";
     if (s.parts.empty() || s.parts.size() > size_t(parts_max) || s.body < 0 || size_t(s.body) >= s.parts.size())
         return "parts out of bounds";
-    if (s.swayx.size() != size_t(s.frames) || s.swayy.size() != size_t(s.frames))
-        return "a sway not of every frame";
-    for (int i = 0; i < s.frames; i++)
-        if (std::abs(s.swayx[size_t(i)]) > sway_limit || std::abs(s.swayy[size_t(i)]) > sway_limit)
-            return "a sway beyond its limit";
+    if (s.animations.empty() || s.animations.size() > size_t(animations_max))
+        return "animations out of bounds";
     std::set<std::string> names;
+    for (const animation_shape &a : s.animations)
+        if (const char *what = wrong_animation(s, a, names))
+            return what;
+    names.clear();
     size_t load = 0;
-    char why[96];
     for (size_t k = 0; k < s.parts.size(); k++) {
         const part_shape &p = s.parts[k];
         if (int(k) == s.body) {
-            if (p.tune != tune_body || !p.pattern.empty() || p.status != 5)
+            if (p.tune != tune_body || p.status != 5)
                 return "the body is not the body";
             continue;
         }
         if (!good_name(p.name) || !names.insert(p.name).second)
             return "a part's name bad or twice";
-        if (!good_pattern(p.pattern.c_str(), why, sizeof why) || p.pattern[0] == '/')
-            return "a part's pattern bad";
         if (p.status < 2 || p.status > 4 || p.tune == tune_body)
             return "a part's status or offsets bad";
         if (load >= s.loads.size() || s.loads[load++] != int(k))
@@ -95,9 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail(what, own, "");
     set_shape(s);
     begin_tuning();
-    for (int f = 0; f < s.frames; f++)
-        for (size_t k = 0; k < s.parts.size(); k++)
-            change_tuning().animations[0].shifts[size_t(f)][k] = {f - int(k), int(k) * 3 - f};
+    for (size_t a = 0; a < s.animations.size(); a++)
+        for (int f = 0; f < s.animations[a].frames; f++)
+            for (size_t k = 0; k < s.parts.size(); k++)
+                change_tuning().animations[a].shifts[size_t(f)][k] = {f - int(k) + int(a), int(k) * 3 - f};
     end_tuning(false);
     const std::string written = placement_lines();
     begin_tuning();
