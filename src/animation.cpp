@@ -23,6 +23,7 @@ void show_animation(int a)
         return;
     on_show = a;
     switched = true;
+    forget_absent_part();
     picture_changed();
 }
 

@@ -6,13 +6,29 @@
 
 static int chosen = -1;  // the part the move keys move; none at start
 
+// Whether the animation on show draws the part: the body always, a part
+// unless the animation leaves it out.
+static bool drawn(int part)
+{
+    return part == shape().body || !animation_shown().patterns[size_t(part)].empty();
+}
+
+// Tab goes round the parts the animation on show draws.
 void choose_part(int step)
 {
     const int nparts = int(shape().parts.size());
-    if (chosen < 0)
-        chosen = step > 0 ? 0 : nparts - 1;
-    else
-        chosen = (chosen + step % nparts + nparts) % nparts;
+    do {
+        if (chosen < 0)
+            chosen = step > 0 ? 0 : nparts - 1;
+        else
+            chosen = (chosen + step % nparts + nparts) % nparts;
+    } while (!drawn(chosen));
+}
+
+void forget_absent_part()
+{
+    if (chosen >= 0 && !drawn(chosen))
+        chosen = -1;
 }
 
 int chosen_part()

@@ -497,7 +497,8 @@ std::vector<std::string> offset_items();  // "body +2 -1", "arms -3", "face +1",
 // shift.cpp: each part's own shift in each frame, added to where the composer
 // puts it; all zero at start
 enum part_id { part_legs, part_arml, part_armr, part_body, part_face, part_feet };  // the default shape's
-void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before
+void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before, of those drawn
+void forget_absent_part();   // no part chosen when the animation on show leaves the chosen one out
 int chosen_part();           // the part chosen, or -1 for none
 void pick_part(int part);    // a click's choice: a part, or -1 for none
 // Moves a part's shift in one frame (0 to N - 1) or, with frame -1, in every frame,

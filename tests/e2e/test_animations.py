@@ -234,7 +234,7 @@ class Animations(unittest.TestCase):
 
     def test_the_placement_file_and_undo_across_a_switch(self):
         """The idle's section of the placement file moves its legs in its
-        frame 1 and only there; a move made in the idle, undone while the
+        frame 1 and only there; Tab passes over the cape, which the idle leaves out; a move made in the idle, undone while the
         run is on show, brings the idle back as it was; an export writes the
         idle's frames with it and leaves the file, which holds the placement."""
         placement = "body 0 0\n# the idle's legs, a pixel up\nanimation idle\nframe 1  legs 0 -1\n"
@@ -247,9 +247,7 @@ class Animations(unittest.TestCase):
             run.find_window(title="Tumblix  run")
             run.keys("space")
             H.wait_until(lambda: re.fullmatch(r"Tumblix  run  frame \d", run.title()[0]), what="a paused title")
-            run.keys("a", "period", "Tab")
-            run.wait_title("Tumblix  idle  frame 1  [cape +0 +0]")
-            run.keys("Tab")
+            run.keys("a", "period", "Tab")  # the idle leaves the cape out: Tab passes it over
             run.wait_title("Tumblix  idle  frame 1  [legs +0 -1]")
             self.assertEqual(H.diff(run.screenshot()[2], shown), "")
             run.keys("ctrl+Right")
