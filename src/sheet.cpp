@@ -51,7 +51,7 @@ void sheet_data(std::string &json, const sheet_layout &layout)
                  "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
                  "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
                  i, i % columns * c.w, i / columns * c.h, c.w, c.h, layout.trimmed ? "true" : "false", c.x,
-                 c.y, c.w, c.h, shape().w, shape().h, unsigned(durations[size_t(i)]),
+                 c.y, c.w, c.h, shape().w, shape().h, unsigned(tuned_animation().durations[size_t(i)]),
                  i + 1 < nframes ? "," : "");
         json += buf;
     }
