@@ -44,19 +44,19 @@ std::vector<std::string> offset_items()
     std::vector<std::string> items;
     char text[48];
     if (acting(tune_body)) {
-        snprintf(text, sizeof text, "body %+d %+d", v[0], v[1]);
+        snprintf(text, sizeof text, "body %+d %+d", v[offset_bodyx], v[offset_bodyy]);
         items.push_back(text);
     }
     if (arms) {
-        snprintf(text, sizeof text, "arms %+d", v[2]);
+        snprintf(text, sizeof text, "arms %+d", v[offset_arms]);
         items.push_back(text);
     }
     if (acting(tune_face)) {
-        snprintf(text, sizeof text, "face %+d", v[3]);
+        snprintf(text, sizeof text, "face %+d", v[offset_face]);
         items.push_back(text);
     }
     if (arms) {
-        snprintf(text, sizeof text, "w %+d", v[4]);
+        snprintf(text, sizeof text, "w %+d", v[offset_w]);
         items.push_back(text);
     }
     return items;

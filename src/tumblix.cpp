@@ -132,8 +132,6 @@ static void run_nana()
         autosave_placement(now);
         follow_tuning(seen, now);
         switch_animation(seq, now);
-        if (saving_changed())
-            show_title();  // "(not saved)" while the placement file does not read
         if (paused())
             hold_frame(seq);
         else

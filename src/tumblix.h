@@ -424,7 +424,6 @@ bool placement_refused();  // the file, as last read, does not read: nothing rep
 std::string placement_why();  // why it does not read ("line 3: ..."), or "" when it reads or is missing
 
 // unsaved.cpp: the placement kept beside a placement file that does not read
-bool saving_changed();  // whether the placement file came to read, or not to, since last asked
 void keep_unsaved();    // at the end of a run, while the file does not read: the placement
                         // into unsaved_placement_file, said on standard error
 bool close_held();      // a close asked: with --desktop, the first while the file does not
