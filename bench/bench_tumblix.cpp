@@ -209,7 +209,7 @@ static void BM_encode_sheet_png(benchmark::State &state)
     sheet_pixels(eight_frames(), frames);
     std::vector<Uint8> png;
     for (auto _ : state)
-        if (!encode_sheet(frames, {0, 0, 128, 128}, png))
+        if (!encode_sheet(frames, plan_sheet({0, 0, 128, 128}), png))
             state.SkipWithError("the sheet could not be made");
     state.counters["bytes"] = double(png.size());
 }
@@ -221,7 +221,7 @@ static void BM_encode_preview_gif(benchmark::State &state)
     std::vector<Uint8> gif;
     char why[128];
     for (auto _ : state)
-        if (!encode_preview(frames, gif, why, sizeof why))
+        if (!encode_preview(frames, 128, 128, gif, why, sizeof why))
             state.SkipWithError(why);
     state.counters["bytes"] = double(gif.size());
 }

@@ -196,6 +196,15 @@ void compose_rgba(Uint8 *rgba, int frame)
     each_layer(loop_frame(frame), [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
 }
 
+void compose_part_rgba(Uint8 *rgba, int frame, int part)
+{
+    const int i = loop_frame(frame);
+    int dx, dy;
+    layer_offset(part, i, dx, dy);
+    memset(rgba, 0, size_t(shape().w) * size_t(shape().h) * 4);
+    lay_layer(rgba, layer_image(part, i), dx, dy);
+}
+
 // The window's frame with --alpha: the RGBA composition laid over the ground
 // (magenta, or ground copied in first), through a surface of RGBA bytes.
 static void lay_over_ground(SDL_Surface *dst, int frame, SDL_Surface *ground)

@@ -1,7 +1,7 @@
 // Frame export: the figure's frames, composed with the current placement, as BMP
-// files; then, from the same frames, the sprite sheet, its data file and the
-// animated preview; then the placement. Print Screen, Ctrl+S and --export
-// all make it.
+// files; then, from the same frames, the sprite sheet, its data file, the
+// animated previews and the layer sheets; then the placement. Print Screen,
+// Ctrl+S and --export all make it.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -67,35 +67,99 @@ struct handover {
     int written = -1;
 };
 
-// The sheet, trimmed with --trim, and its data file.
-static void make_sheet(handover &sheet, handover &data, const handnames &names)
+// Where the sheet, its data file, the GIF, the WebP and, with --layers, the
+// layer sheets go, in that order.
+static std::vector<std::string> handover_paths()
+{
+    const handnames names = export_names();
+    std::vector<std::string> paths;
+    for (const std::string &name : {names.sheet, names.data, names.preview, names.webp})
+        paths.push_back(handover_path(name));
+    for (const layer_entry &layer : layersheets ? layer_sheets() : std::vector<layer_entry>())
+        paths.push_back(handover_path(layer.image));
+    return paths;
+}
+
+// Why a scaled export's sheets and previews are not made.
+static void too_large(handover &f)
+{
+    snprintf(f.why, sizeof f.why, "at --scale %d the frames would be more than %ld pixels", sheetscale,
+             scaled_pixels_max);
+}
+
+// The sheet, trimmed with --trim, its cells placed by --scale, --extrude and
+// --padding, and its data file; the grid of those cells.
+static sheet_grid make_sheet(handover &sheet, handover &data)
 {
     if (!usealpha)
         sheet_pixels(frames_rgb.data(), frames_rgba.data());
+    const handnames names = export_names();
     const cut whole = {0, 0, shape().w, shape().h};
-    const sheet_layout layout = {trimsheet ? visible_cut(frames_rgba.data()) : whole, trimsheet,
-                                 names.sheet, names.tag};
-    sheet.made = encode_sheet(frames_rgba.data(), layout.frame, sheet.data);
-    if (!sheet.made)
+    const sheet_layout layout = {plan_sheet(trimsheet ? visible_cut(frames_rgba.data()) : whole), trimsheet,
+                                 names.sheet, names.tag,
+                                 layersheets ? layer_sheets() : std::vector<layer_entry>()};
+    const bool fits = sheet_fits(layout.grid);
+    sheet.made = fits && encode_sheet(frames_rgba.data(), layout.grid, sheet.data);
+    if (!fits)
+        too_large(sheet);
+    else if (!sheet.made)
         snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
     std::string json;
     sheet_data(json, layout);
     data.data.assign(json.begin(), json.end());
     data.made = true;
+    return layout.grid;
+}
+
+// The GIF and the WebP of the loop, --scale times as large as the frames.
+static void make_previews(handover &gif, handover &webp, bool fits)
+{
+    if (!fits) {
+        too_large(gif);
+        too_large(webp);
+        gif.made = webp.made = false;
+        return;
+    }
+    const int k = sheetscale, w = shape().w * k, h = shape().h * k;
+    std::vector<Uint8> rgb, rgba;
+    if (k > 1) {
+        const int rows = shape().h * shape().frames;  // the frames one under another
+        rgb.resize(frames_rgb.size() * size_t(k) * size_t(k));
+        rgba.resize(frames_rgba.size() * size_t(k) * size_t(k));
+        scale_pixels(frames_rgb.data(), shape().w, rows, 3, k, rgb.data());
+        scale_pixels(frames_rgba.data(), shape().w, rows, 4, k, rgba.data());
+    }
+    gif.made = encode_preview(k > 1 ? rgb.data() : frames_rgb.data(), w, h, gif.data, gif.why, sizeof gif.why);
+    webp.made = encode_webp(k > 1 ? rgba.data() : frames_rgba.data(), w, h, webp.data, webp.why, sizeof webp.why);
+}
+
+// With --layers, the sheet of each part, in the sheet's cells.
+static void make_layers(handover *layers, const sheet_grid &g, bool fits)
+{
+    for (int part = 0; part < int(shape().parts.size()); part++) {
+        handover &f = layers[part];
+        f.made = fits && encode_layer_sheet(part, g, f.data);
+        if (!fits)
+            too_large(f);
+        else if (!f.made)
+            snprintf(f.why, sizeof f.why, "the PNG could not be made");
+    }
 }
 
 int save_handover()
 {
-    static handover files[3];
-    handover &sheet = files[0], &data = files[1], &preview = files[2];
-    const handnames names = export_names();
-    sheet.name = handover_path(names.sheet);
-    data.name = handover_path(names.data);
-    preview.name = handover_path(names.preview);
-    for (handover &f : files)
-        f.why[0] = '\0';
-    make_sheet(sheet, data, names);
-    preview.made = encode_preview(frames_rgb.data(), preview.data, preview.why, sizeof preview.why);
+    static std::vector<handover> files;
+    const std::vector<std::string> paths = handover_paths();
+    files.resize(paths.size());
+    for (size_t k = 0; k < files.size(); k++) {
+        files[k].name = paths[k];
+        files[k].why[0] = '\0';
+    }
+    handover &sheet = files[0], &data = files[1], &preview = files[2], &webp = files[3];
+    const sheet_grid grid = make_sheet(sheet, data);
+    make_previews(preview, webp, sheet_fits(grid));
+    if (layersheets)
+        make_layers(&files[4], grid, sheet_fits(grid));
     // Written together, then synced one by one, as the frames are.
     for (handover &f : files) {
         f.written = f.made ? write_temp(f.name.c_str(), f.data.data(), f.data.size(), f.p) : -1;
@@ -136,9 +200,8 @@ std::vector<std::string> export_files()
         frame_name(name, sizeof name, i);
         paths.push_back(name);
     }
-    const handnames names = export_names();
-    for (const std::string &name : {names.sheet, names.data, names.preview})
-        paths.push_back(handover_path(name));
+    for (const std::string &path : handover_paths())
+        paths.push_back(path);
     return paths;
 }
 

@@ -1,4 +1,4 @@
-// Names: what the sheet, its data file and the preview are called, and the
+// Names: what the sheet, its data file and the previews are called, and the
 // name of the tag that engines play: --name's, or the folder worked in.
 #include <cerrno>
 #include <cstdio>
@@ -43,12 +43,14 @@ handnames export_names()
         n.sheet = std::string(handname) + ".png";
         n.data = std::string(handname) + ".json";
         n.preview = std::string(handname) + ".gif";
+        n.webp = std::string(handname) + ".webp";
         n.tag = handname;
         return n;
     }
     n.sheet = sheet_file;
     n.data = sheet_data_file;
     n.preview = preview_file;
+    n.webp = webp_file;
     n.tag = folder_name();
     if (n.tag.empty())
         n.tag = unnamed_tag;

@@ -19,16 +19,15 @@ void sheet_pixels(const Uint8 *rgb, Uint8 *rgba)
     }
 }
 
-bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png)
+bool encode_sheet(const Uint8 *frames, const sheet_grid &g, std::vector<Uint8> &png)
 {
     static std::vector<Uint8> rgba;
-    const int columns = sheet_columns(), rows = sheet_rows();
-    rgba.assign(size_t(c.w) * size_t(columns) * size_t(c.h) * size_t(rows) * 4, 0);
-    cut_frames(frames, c, rgba.data());
+    rgba.resize(size_t(g.w) * size_t(g.h) * 4);
+    fill_sheet(g, frames, rgba.data());
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(c.w * columns);
-    image.height = png_uint_32(c.h * rows);
+    image.width = png_uint_32(g.w);
+    image.height = png_uint_32(g.h);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     png.resize(size);
@@ -38,20 +37,33 @@ bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png)
     return ok;
 }
 
+// With --layers, the layer sheets in drawing order, as Aseprite lists its layers.
+static std::string layers_data(const sheet_layout &layout)
+{
+    std::string json;
+    for (size_t k = 0; k < layout.layers.size(); k++)
+        json += std::string(k ? ",\n    " : ",\n  \"layers\": [\n    ") + "{\"name\": "
+                + json_string(layout.layers[k].name) + ", \"opacity\": 255, \"blendMode\": \"normal\", \"image\": "
+                + json_string(layout.layers[k].image) + "}";
+    return json.empty() ? json : json + "]";
+}
+
 void sheet_data(std::string &json, const sheet_layout &layout)
 {
-    const cut &c = layout.frame;
-    const int nframes = shape().frames, columns = sheet_columns();
+    const sheet_grid &g = layout.grid;
+    const cut &c = g.frame;
+    const int nframes = shape().frames, k = g.scale;
     char buf[512];
     json = "{\"frames\": [\n";
     for (int i = 0; i < nframes; i++) {
+        const cut cell = cell_rect(g, i);
         snprintf(buf, sizeof buf,
                  "  {\"filename\": \"%d\", \"frame\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
                  "\"rotated\": false, \"trimmed\": %s, "
                  "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
                  "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
-                 i, i % columns * c.w, i / columns * c.h, c.w, c.h, layout.trimmed ? "true" : "false", c.x,
-                 c.y, c.w, c.h, shape().w, shape().h, unsigned(durations[size_t(i)]),
+                 i, cell.x, cell.y, cell.w, cell.h, layout.trimmed ? "true" : "false", c.x * k, c.y * k,
+                 cell.w, cell.h, shape().w * k, shape().h * k, unsigned(durations[size_t(i)]),
                  i + 1 < nframes ? "," : "");
         json += buf;
     }
@@ -59,9 +71,9 @@ void sheet_data(std::string &json, const sheet_layout &layout)
              "],\n\"meta\": {\"app\": \"tumblix\", \"version\": \"%s\", \"image\": ", TUMBLIX_VERSION);
     json += buf + json_string(layout.image);
     snprintf(buf, sizeof buf,
-             ", \"format\": \"RGBA8888\", \"size\": {\"w\": %d, \"h\": %d}, \"scale\": \"1\",\n"
-             "  \"frameTags\": [{\"name\": ", c.w * columns, c.h * sheet_rows());
+             ", \"format\": \"RGBA8888\", \"size\": {\"w\": %d, \"h\": %d}, \"scale\": \"%d\",\n"
+             "  \"frameTags\": [{\"name\": ", g.w, g.h, k);
     json += buf + json_string(layout.tag);
-    snprintf(buf, sizeof buf, ", \"from\": 0, \"to\": %d, \"direction\": \"forward\"}]}\n}\n", nframes - 1);
-    json += buf;
+    snprintf(buf, sizeof buf, ", \"from\": 0, \"to\": %d, \"direction\": \"forward\"}]", nframes - 1);
+    json += buf + layers_data(layout) + "}\n}\n";
 }
