@@ -32,8 +32,8 @@ def export(args, cwd, user=None):
 
 
 def named(lines, name):
-    """An export's lines with the sheet, its data file and preview named name."""
-    for ext, default in (("png", H.SHEET), ("json", H.SHEET_DATA), ("gif", H.PREVIEW)):
+    """An export's lines with the sheet, its data file and previews named name."""
+    for ext, default in (("png", H.SHEET), ("json", H.SHEET_DATA), ("gif", H.PREVIEW), ("webp", H.WEBP)):
         lines = lines.replace(default, "%s.%s" % (name, ext))
     return lines
 
@@ -240,7 +240,7 @@ class Export(unittest.TestCase):
                 status, err = export(args + ["body.bmp"], d)
                 self.assertEqual(status, 0, err)
                 self.assertEqual(sorted(written(d)), sorted(
-                    FRAMES + ["out-placement.txt"] + [name + ext for ext in (".png", ".json", ".gif")]))
+                    FRAMES + ["out-placement.txt"] + [name + ext for ext in (".png", ".json", ".gif", ".webp")]))
                 with open(os.path.join(d, name + ".json"), encoding="utf-8") as f:
                     meta = json.load(f)["meta"]
                 self.assertEqual((meta["image"], meta["frameTags"][0]["name"]), (name + ".png", name))
