@@ -100,7 +100,9 @@ static bool take_number(const sheet_number &n, int argc, char *argv[], int &i, b
     if (given)
         wrong(std::string(n.option) + " is given twice");
     given = true;
-    if (!text)
+    if (text && !*text)
+        wrong(std::string(n.option) + " needs a value after it");
+    if (!text || !*text)
         return true;
     const size_t len = strlen(text);
     const bool digits = len > 0 && len <= 2 && strspn(text, "0123456789") == len;

@@ -572,11 +572,12 @@ def cut_line(frames):
             if n else "")
 
 
-def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None, cut=""):
+def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None, cut="", layers=()):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
     by its "Couldn't save" line when its number is in failed; the sheet, its
     data file and the previews, each followed by its "Couldn't save" line and
-    its cause when causes (a name: cause mapping) names it; with --alpha its
+    its cause when causes (a name: cause mapping) names it; with --layers
+    the layer sheets named in layers; with --alpha its
     cut line (cut_line); then the placement it used (with its shifts), and whether out-placement.txt could
     not be saved."""
     text = ""
@@ -588,6 +589,7 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
         text += "Saving %s\n" % name
         if name in (causes or {}):
             text += "Couldn't save %s\n%s\n" % (name, causes[name])
+    text += "".join("Saving %s\n" % name for name in layers)
     text += cut
     text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
     if not placement_saved:
