@@ -29,7 +29,7 @@ static std::string part_text()
 // "Tumblix", then the frame held while paused with its duration when it is
 // not the usual, the part chosen, the onion skin, the placement when it is
 // not all zero, and the message on show:
-// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
+// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 13 files".
 void show_title()
 {
     int now[noffsets];

@@ -378,8 +378,8 @@ void file_saved();
 void file_unsaved(const char *name, const char *cause);  // cause may be ""
 bool follow_messages(Uint32 now);  // posts what was told and the export's tally, or ends
                                    // the message on show; true if the title must change
-const std::string &title_message();  // "  saved 12 files", or ""
-const std::string &window_message();  // the message on show uncut, without the spaces: "saved 12 files", or ""
+const std::string &title_message();  // "  saved 13 files", or ""
+const std::string &window_message();  // the message on show uncut, without the spaces: "saved 13 files", or ""
 Uint32 message_wait(Uint32 now);     // ms until the message on show ends, or never_due
 
 // notice.cpp: with --desktop, a failed start's lines in a window until a key or its close button
