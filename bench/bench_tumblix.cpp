@@ -227,6 +227,21 @@ static void BM_encode_preview_gif(benchmark::State &state)
 }
 BENCHMARK(BM_encode_preview_gif)->Unit(benchmark::kMicrosecond);
 
+// The same loop as the WebP every export writes beside the GIF, from the
+// sheet's RGBA frames.
+static void BM_encode_preview_webp(benchmark::State &state)
+{
+    static Uint8 frames[8 * 128 * 128 * 4];
+    sheet_pixels(eight_frames(), frames);
+    std::vector<Uint8> webp;
+    char why[128];
+    for (auto _ : state)
+        if (!encode_webp(frames, 128, 128, webp, why, sizeof why))
+            state.SkipWithError(why);
+    state.counters["bytes"] = double(webp.size());
+}
+BENCHMARK(BM_encode_preview_webp)->Unit(benchmark::kMicrosecond);
+
 // The whole export: eight frames composed and written to out00.bmp..out07.bmp,
 // with the sheet, its data file and the preview, in a temporary directory;
 // its progress lines go to /dev/null.

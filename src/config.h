@@ -68,7 +68,7 @@ constexpr const char *sheet_data_file = "out-sheet.json";    // where they lie i
 constexpr const char *preview_file = "out-preview.gif";      // the loop, animated
 constexpr const char *webp_file = "out-preview.webp";        // the loop with its alpha, animated
 // libwebp's lossless effort for it, 0 (fastest) to 9 (smallest).
-constexpr int webp_effort = 1;
+constexpr int webp_effort = 0;
 // --layers: a sheet of each part beside the sheet, the part's name after the
 // sheet's ("out-sheet-legs.png"), or after NAME and a dash with --name.
 constexpr const char *layer_sheet_stem = "out-sheet";

@@ -352,7 +352,7 @@ class Shapes(unittest.TestCase):
         self.assertEqual(runs["with"][:2], runs["without"][:2])
         self.assertEqual(runs["without"][0], 0, runs["without"][1])
         self.assertEqual(H.first_difference(runs["with"][2], runs["without"][2]), "")
-        self.assertEqual(len(runs["with"][2]), 8 + 4)
+        self.assertEqual(len(runs["with"][2]), 8 + len(H.HANDOVER) + 1)  # the frames, the handover, the placement
 
     def test_the_example_hero(self):
         """examples/hero, exported as it is in the tree: what its own files
