@@ -45,6 +45,7 @@ int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t
 bool good_pattern(const char *pattern, char *why, size_t whysize);  // one %d or %0Nd, %% for %
 std::string frame_path(const char *pattern, int frame);  // the pattern's number put in, as printf would
 bool figure_file_in(const std::string &folder);  // whether the folder has a figure file
+bool shape_in(const std::string &folder, figure_shape &s);  // the folder's figure file read, if it reads
 
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
@@ -233,6 +234,8 @@ struct pending {
 int write_temp(const char *name, const void *data, size_t size, pending &p);
 int replace_target(pending &p);
 int replace_file(const char *name, const void *data, size_t size);
+// Why name could not be replaced, err its errno: cause_text's words, or those of a link to a missing folder.
+void save_cause(const char *name, int err, char *buf, size_t size);
 
 // export.cpp: writing the frames, the sheet, its data file, the previews,
 // the layer sheets and the placement; each gives the count of files it could not write
@@ -332,6 +335,7 @@ bool blank(char c);  // a space, a tab, or a carriage return, vertical tab or fo
 // before it; end if it has none.
 const char *comment_of(const char *p, const char *end);
 std::vector<word> split_words(const char *p, const char *end);  // before the line's comment
+size_t bom_of(const char *text, size_t size);  // 3 when the text starts with UTF-8's byte-order mark, else 0
 // A word as a message shows it: quoted when plain and at most longest bytes, else "a word".
 std::string shown_word(const word &w, size_t longest);
 struct fault {

@@ -578,8 +578,9 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
     data file and the previews, each followed by its "Couldn't save" line and
     its cause when causes (a name: cause mapping) names it; with --layers
     the layer sheets named in layers; with --alpha its
-    cut line (cut_line); then the placement it used (with its shifts), and whether out-placement.txt could
-    not be saved."""
+    cut line (cut_line); then the placement it used (with its shifts), and,
+    when placement_saved is not True, the "Couldn't save" line of
+    out-placement.txt and the cause placement_saved gives."""
     text = ""
     for n in range(7, -1, -1):
         text += "Saving out%02d.bmp\n" % n
@@ -592,8 +593,8 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
     text += "".join("Saving %s\n" % name for name in layers)
     text += cut
     text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
-    if not placement_saved:
-        text += "Couldn't save out-placement.txt\n"
+    if placement_saved is not True:
+        text += "Couldn't save out-placement.txt\n%s\n" % placement_saved
     return text
 
 

@@ -93,7 +93,7 @@ BAD_FILES = (
     ("a word that is no part", b"body 1 2\nframe 3  legs 1 1  hat 0 2\n", 'line 2: "hat" is ' + PARTS_WORDS),
     ("a part twice in one line", b"body 1 2\nframe 3  face 1 1  legs 0 1  face 0 2\n",
      'line 2: "face" twice in one line'),
-    ("a missing number", b"body 1 2\nframe 3  arm-r -1\n", 'line 2: expected a number after "arm-r"'),
+    ("a missing number", b"body 1 2\nframe 3  arm-r -1\n", 'line 2: "arm-r" has one number: a shift takes two, x and y'),
     ("an extra number", b"body 1 2\nframe 3  arm-r -1 2 3\n", 'line 2: a number too many after "arm-r"'),
     ("a shift beyond the limit", b"body 1 2\nframe 3  feet 0 -1000001\n",
      "line 2: a value beyond 1000000 either way"),
@@ -192,7 +192,7 @@ class Placement(unittest.TestCase):
         self.run_.keys("KP_2")
         offsets = dict(bgoffy=1)
         self.run_.keys("Print")
-        self.expect(H.saving_lines(offsets=offsets, placement_saved=False))
+        self.expect(H.saving_lines(offsets=offsets, placement_saved="a folder, not a file"))
         self.assert_frames(offsets)
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["body.bmp", FILE, "seq", *H.HANDOVER] + ["out%02d.bmp" % n for n in range(8)]))
@@ -275,7 +275,7 @@ class Placement(unittest.TestCase):
                     kept = ""   # a file that does not read is kept as it is
                     if line.startswith("Couldn't read") and content != "folder":
                         kept = "%s kept: %s; mend it and press L\n" % (FILE, line.split(": ", 1)[1][:-1])
-                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder") + kept)
+                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder" or "a folder, not a file") + kept)
                     if kept:
                         with open(path, "rb") as f:
                             self.assertEqual(f.read(), content)

@@ -112,6 +112,33 @@ class Strip(unittest.TestCase):
         run.keys("Escape", "i")
         H.wait_until(lambda: run.geometry() == (2 * H.WIN, 2 * H.WIN), what="the strip hidden")
 
+    def test_rows_changed_at_one_moment_all_follow(self):
+        """Paused at 1x, the placement file changes on disk the frame's
+        duration and the body's offset at once, the strip's first row and a
+        row further down: the strip as the change leaves it is the strip
+        drawn whole (hidden and shown again), pixel for pixel."""
+        H.play_fixture(self)
+        run = self.run_
+        run.keys("space")
+        frame = int(H.wait_until(lambda: (run.title()[0] or "").startswith("Tumblix  frame ")
+                                 and run.title()[0], what="a frame held").split()[2])
+        run.keys("i")
+        H.wait_until(lambda: run.geometry()[1] > H.WIN, what="the strip shown")
+        strip = lambda: strip_of(run.screenshot()[2], 1)
+        before = H.wait_until(lambda: (lambda s: s if s[0][0] == PAPER else None)(strip()), what="the strip drawn")
+        path = os.path.join(self.dir, "out-placement.txt")
+        with open(path + ".new", "w") as f:
+            f.write("body +3 +0\nframe %d  ms 250\n" % frame)
+        os.rename(path + ".new", path)
+        after = H.wait_until(lambda: (lambda s: s if s != before else None)(strip()), what="the strip following the file")
+        run.keys("Escape", "i")
+        H.wait_until(lambda: run.geometry() == (H.WIN, H.WIN), what="the strip hidden")
+        run.keys("Escape", "i")  # Escape does nothing: I twice in a row may pass for auto-repeat
+        H.wait_until(lambda: run.geometry()[1] > H.WIN, what="the strip shown again")
+        whole = H.wait_until(lambda: (lambda s: s if s[0][0] == PAPER else None)(strip()), what="the strip drawn again")
+        self.assertEqual(changed_rows(after, whole), [], "pixel rows of the strip drawn row by row that differ from "
+                         "the strip drawn whole")
+
     def test_alpha_starts_on_the_checks(self):
         """Art on transparent layers: the window's ground at start is the checks."""
         figure = H.fixture_figure()
