@@ -76,6 +76,9 @@ constexpr const char *layer_sheet_stem = "out-sheet";
 // (and from its edges), each ringed with E pixels of its own edge, all K times
 // as large; counted in the sheet's pixels.
 constexpr int padding_max = 32, extrude_max = 8, scale_max = 8;
+// zlib's level for a sheet shaped by those options or with --layers (the
+// plain sheet keeps libpng's own settings).
+constexpr int sheet_png_level = 6;
 // A scaled export holds no more pixels than the largest figure does at 1x.
 constexpr long scaled_pixels_max = long(frames_max) * side_max * side_max;
 // --name NAME (or --name=NAME) names those and the tag instead; without

@@ -1,8 +1,10 @@
 // Sprite sheet: the frames side by side, in rows when many, in one RGBA PNG, magenta made
 // transparent, and the data file engines read the frames' places from.
+#include <csetjmp>
 #include <cstdio>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "config.h"
 
@@ -19,22 +21,67 @@ void sheet_pixels(const Uint8 *rgb, Uint8 *rgba)
     }
 }
 
+static void append_png(png_structp png, png_bytep data, png_size_t size)
+{
+    auto *out = static_cast<std::vector<Uint8> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+// A sheet shaped by the options, often many times the pixels of the plain
+// one, scaled or mostly clear: every row filtered one way, Up, which makes a
+// scaled sheet's repeated rows and a layer sheet's clear ones zeros, instead
+// of all five filters tried on every row; and zlib told to look for runs
+// alone, which those are, and which its usual search is slowest at.
+static bool write_quick(const Uint8 *rgba, int w, int h, std::vector<Uint8> &out)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    out.clear();
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, append_png, nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, sheet_png_level);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    for (int y = 0; y < h; y++)
+        png_write_row(png, rgba + size_t(y) * size_t(w) * 4);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The plain sheet as it has always been written: libpng's simplified writer.
+static bool write_plain(const Uint8 *rgba, int w, int h, std::vector<Uint8> &out)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    out.resize(size);
+    const bool ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr) != 0;
+    png_image_free(&image);
+    out.resize(ok ? size : 0);
+    return ok;
+}
+
 bool encode_sheet(const Uint8 *frames, const sheet_grid &g, std::vector<Uint8> &png)
 {
     static std::vector<Uint8> rgba;
     rgba.resize(size_t(g.w) * size_t(g.h) * 4);
     fill_sheet(g, frames, rgba.data());
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(g.w);
-    image.height = png_uint_32(g.h);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    png.resize(size);
-    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    png.resize(ok ? size : 0);
-    return ok;
+    const bool shaped = g.scale > 1 || g.padding > 0 || g.extrude > 0 || layersheets;
+    return shaped ? write_quick(rgba.data(), g.w, g.h, png) : write_plain(rgba.data(), g.w, g.h, png);
 }
 
 // With --layers, the layer sheets in drawing order, as Aseprite lists its layers.
