@@ -570,6 +570,11 @@ bool placement_refused()
     return !told.empty();
 }
 
+std::string placement_why()
+{
+    return told.substr(0, told.find('\n'));
+}
+
 // At start a line goes among the start's own; later it is told, so that
 // --desktop shows it in the title.
 template <typename... Args>

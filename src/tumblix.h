@@ -256,6 +256,7 @@ struct handnames {
 };
 handnames export_names();
 std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
+std::string folder_name();  // the folder worked in: "hero" for /home/ann/hero; "" for /
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
 
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
@@ -321,6 +322,7 @@ void unwatch_figure();
 // woken at once by an X event, a file's change or SIGINT and SIGTERM
 bool start_wait();           // after the window opens; false: no X connection, 10 ms slices
 void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not while events wait
+bool quit_signalled();       // SIGINT or SIGTERM came: the quit event is not a close by the artist
 void stop_wait();
 
 // words.cpp: the lines of the placement file and figure.txt split into words
@@ -368,6 +370,14 @@ bool save_placement();  // after an export; false if the file could not be writt
 void load_placement();  // from the placement file
 void placement_file_changed(Uint32 now);  // the watcher saw it change: taken as L takes it
 bool placement_refused();  // the file, as last read, does not read: nothing replaces it
+std::string placement_why();  // why it does not read ("line 3: ..."), or "" when it reads or is missing
+
+// unsaved.cpp: the placement kept beside a placement file that does not read
+bool saving_changed();  // whether the placement file came to read, or not to, since last asked
+void keep_unsaved();    // at the end of a run, while the file does not read: the placement
+                        // into unsaved_placement_file, said on standard error
+bool close_held();      // a close asked: with --desktop, the first while the file does not
+                        // read only says where the placement is kept; true then
 
 // message.cpp: what a run says, on standard error and, with --desktop, at the
 // end of the title for a while
@@ -393,15 +403,15 @@ void show_notice();
 TTF_Font *open_font(int size);  // fontconfig's DejaVu Sans, else Debian's file; null if neither opens
 int text_width(TTF_Font *font, const std::string &text);  // pixels
 std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width);  // rows
-// A font for the window at zoom k, opened again when k changes: SDL_ttf is
-// started at the first and ended by close_font.
-struct scaled_font {
+// A font for the window, the same size at every zoom, opened at its first
+// use: SDL_ttf is started then and ended by close_font.
+struct window_font {
     bool started;
-    TTF_Font *opened;  // at scale; null if none opens
-    int scale;         // 0 for none yet
+    TTF_Font *opened;  // null if none opens
+    int size;          // pixels; 0 for none yet
 };
-TTF_Font *font_at(scaled_font &font, int size, int k);  // size at 1x
-void close_font(scaled_font &font);
+TTF_Font *font_at(window_font &font, int size);
+void close_font(window_font &font);
 
 // banner.cpp: with --desktop, the message on show over the lower part of the window
 void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
@@ -415,6 +425,10 @@ bool strip_stale(int frame);  // shown, and what it says of frame is not what is
 void draw_strip(SDL_Surface *screen, int k, int frame);  // after the frame, under it
 void strip_lost();  // the window was made again: the strip is drawn whole next time
 void close_strip();
+// Items, one a line, flowed into as few rows of width as they go, two spaces
+// apart: a row breaks only between items, or between the words of an item
+// wider than a row; an item's no-break spaces keep it whole.
+std::vector<std::string> flow_items(TTF_Font *font, const std::string &items, int width);
 
 // pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms
 void pointer_event(const SDL_Event &event);  // every event, before a key press acts: a key ends a drag
@@ -427,6 +441,7 @@ void draw_outline(SDL_Surface *screen, int zoom, int frame);  // after the frame
 
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
+std::vector<std::string> offset_items();  // "body +2 -1", "arms -3", "face +1", "w -2": those acting on the figure
 
 // shift.cpp: each part's own shift in each frame, added to where the composer
 // puts it; all zero at start

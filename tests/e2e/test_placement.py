@@ -141,12 +141,15 @@ class Placement(unittest.TestCase):
         self.expect(H.saving_lines(offsets=offsets), run)
         return H.exported(self.dir)
 
-    def assert_title(self, offsets):
-        """The title shows offsets once they are not all zero; the icon title
-        stays "Tumblix"."""
+    def assert_title(self, offsets, unsaved=False):
+        """The title shows offsets once they are not all zero, and ends in
+        "(not saved)" while the file does not read; the icon title stays
+        "Tumblix"."""
         want = "Tumblix"
         if any(dict(H.ZERO, **offsets).values()):
             want += "  " + H.placement_text(offsets)
+        if unsaved:
+            want += "  (not saved)"
         H.wait_until(lambda: self.run_.title()[0] == want, what="title %r" % want)
         self.assertEqual(self.run_.title(), (want, H.icon_title()))
 
@@ -197,10 +200,11 @@ class Placement(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["body.bmp", FILE, "seq", *H.HANDOVER] + ["out%02d.bmp" % n for n in range(8)]))
 
-    def restart(self, first_lines, offsets=None):
+    def restart(self, first_lines, offsets=None, unsaved=False):
         """Closes the run, which ends with status 0, and starts a new one in
         the same folder; it prints first_lines before the Loaded line, and
-        its window is titled with offsets from the start."""
+        its window is titled with offsets from the start (and "(not saved)"
+        if the file does not read)."""
         self.run_.close()
         self.assertEqual(self.run_.wait()[0], 0)
         self.run_ = H.Tumblix(["body.bmp"], self.dir, self.xvfb.display)
@@ -210,6 +214,8 @@ class Placement(unittest.TestCase):
         title = "Tumblix"
         if any(dict(H.ZERO, **(offsets or {})).values()):
             title += "  " + H.placement_text(offsets)
+        if unsaved:
+            title += "  (not saved)"
         self.run_.find_window(title=title)
 
     def test_round_trip_through_an_export_a_close_and_a_new_run(self):
@@ -266,8 +272,9 @@ class Placement(unittest.TestCase):
                     with open(path, "wb") as f:
                         f.write(content)
                 try:
-                    self.restart(line, want)
-                    self.assert_title(want)
+                    refused = line.startswith("Couldn't read")
+                    self.restart(line, want, refused)
+                    self.assert_title(want, refused)
                     frames = [H.compose(self.figure, i, want) for i in range(8)]
                     H.wait_until(lambda: self.run_.screenshot()[2] in frames,
                                  what="a frame of the placement in the window")
@@ -306,7 +313,7 @@ class Placement(unittest.TestCase):
                     self.expect("Couldn't read %s: %s\n" % (FILE, message))
                 self.run_.keys("l")
                 self.expect("Couldn't read %s: %s\n" % (FILE, message))
-                self.assert_title(offsets)
+                self.assert_title(offsets, content is not None)
                 if os.path.isdir(path):
                     os.rmdir(path)
                 elif os.path.exists(path):
