@@ -65,16 +65,10 @@ std::vector<std::string> offset_items()
 }
 
 // "Tumblix", then the frame held while paused with its duration when it is
-<<<<<<< HEAD
-// not the usual, the part chosen, the onion skin, the placement when it is
-// not all zero, and the message on show:
-// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 13 files".
-=======
 // not the usual, the part chosen, the onion skin, the offsets acting on the
 // figure when the placement is not all zero, the message on show, and last,
 // while the placement file does not read, that tuning is not saved:
-// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files  (not saved)".
->>>>>>> main
+// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 13 files  (not saved)".
 void show_title()
 {
     int now[noffsets];
