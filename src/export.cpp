@@ -104,10 +104,13 @@ static sheet_grid make_sheet(handover &sheet, handover &data)
         too_large(sheet);
     else if (!sheet.made)
         snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
+    // No data file of a sheet not made: it would place frames in an older one.
     std::string json;
     sheet_data(json, layout);
     data.data.assign(json.begin(), json.end());
-    data.made = true;
+    data.made = fits;
+    if (!fits)
+        too_large(data);
     return layout.grid;
 }
 

@@ -210,6 +210,27 @@ class SheetOptions(unittest.TestCase):
                 self.assertEqual(H.webp_faults(os.path.join(d, H.WEBP), big, range(100, 900, 100),
                                                (H.WIN * scale,) * 2), [])
 
+    def test_a_scale_past_the_largest_figure(self):
+        """A figure.txt figure of 8 frames of 512 x 300 at --scale 8 would
+        be more pixels than 64 frames of 1024 x 1024: the sheet, its data
+        file, the previews and the layer sheets each say why they are not
+        written, the BMPs and the placement are, status 6."""
+        d = os.path.join(self.top, "big")
+        os.makedirs(os.path.join(d, "seq"))
+        with open(os.path.join(d, "figure.txt"), "w") as f:
+            f.write("frames 8\nsize 512 300\npart legs seq/leg-%d.png\nbody\n")
+        H.write_bmp(os.path.join(d, "body.bmp"), [[(10, 20, 30)] * 4] * 4)
+        for i in range(8):
+            H.write_png(os.path.join(d, "seq", "leg-%d.png" % i), [[(40, 50, 60 + i)] * 3] * 5)
+        why = "at --scale 8 the frames would be more than 67108864 pixels"
+        files = [H.SHEET, H.SHEET_DATA, H.PREVIEW, H.WEBP, "out-sheet-legs.png", "out-sheet-body.png"]
+        want = "".join("Saving out%02d.bmp\n" % n for n in range(7, -1, -1))
+        want += "".join("Saving %s\nCouldn't save %s\n%s\n" % (name, name, why) for name in files)
+        want += "Placement: body +0 +0  arms +0  face +0  w +0\n"
+        self.assertEqual(export(["--scale", "8", "--layers", "body.bmp"], d), (6, want))
+        self.assertEqual(sorted(os.listdir(d)), sorted(["body.bmp", "figure.txt", "seq", "out-placement.txt"]
+                                                       + ["out%02d.bmp" % n for n in range(8)]))
+
     def test_the_issue_example(self):
         """Eight cells of 128 x 128 with --padding 2 --extrude 1: a sheet of
         1058 by 134, cell 0 at (3, 3), cell 1 at (135, 3)."""
