@@ -299,10 +299,13 @@ BENCHMARK(BM_replace_files)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Every part shifted in every frame: the largest placement file there is.
 static void shift_everything()
 {
-    bgoffx = 2, bgoffy = -1, armoffy = -3, faceoffy = 1, armw = -2;
+    begin_tuning();
+    tuning_value &t = change_tuning();
+    t.offsets = {2, -1, -3, 1, -2};
     for (int f = 0; f < shape().frames; f++)
         for (int k = 0; k < int(shape().parts.size()); k++)
-            shifts[size_t(f)][size_t(k)] = {f - k, k - 100 * f};
+            t.animations[0].shifts[size_t(f)][size_t(k)] = {f - k, k - 100 * f};
+    end_tuning(false);
 }
 
 // Saving the placement as you go, once it is due: the file read and checked
@@ -317,7 +320,9 @@ static void BM_save_placement(benchmark::State &state)
     shift_everything();
     flush_placement();
     for (auto _ : state) {
-        bgoffx = -bgoffx;  // a change, so there is something to save
+        begin_tuning();  // a change, so there is something to save
+        change_tuning().offsets[offset_bodyx] *= -1;
+        end_tuning(false);
         flush_placement();
     }
     remove(placement_file);

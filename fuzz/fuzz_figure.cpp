@@ -94,17 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const char *what = wrong(s))
         fail(what, own, "");
     set_shape(s);
-    shifts = {};
+    begin_tuning();
     for (int f = 0; f < s.frames; f++)
         for (size_t k = 0; k < s.parts.size(); k++)
-            shifts[size_t(f)][k] = {f - int(k), int(k) * 3 - f};
+            change_tuning().animations[0].shifts[size_t(f)][k] = {f - int(k), int(k) * 3 - f};
+    end_tuning(false);
     const std::string written = placement_lines();
-    shifts = {};
+    begin_tuning();
+    change_tuning() = usual_tuning();
+    end_tuning(false);
     if (read_placement(written.data(), written.size(), why, sizeof why) != 0)
         fail("the shape's placement does not read", written, why);
     if (placement_lines() != written)
         fail("the shape's placement reads as another", written, why);
-    shifts = {};
+    begin_tuning();
+    change_tuning() = usual_tuning();
+    end_tuning(false);
     set_shape(default_shape());
     return 0;
 }

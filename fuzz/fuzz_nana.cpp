@@ -225,11 +225,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned which = c.byte();
     usealpha = which & 0x20;
     const int frame = int(c.dword());
-    bgoffx = c.offset();
-    bgoffy = c.offset();
-    armoffy = c.offset();
-    faceoffy = c.offset();
-    armw = c.offset();
+    begin_tuning();
+    for (int &offset : change_tuning().offsets)  // body x, body y, arms, face, w
+        offset = c.offset();
+    end_tuning(false);
+    const int bgoffx = tuned().offsets[offset_bodyx], bgoffy = tuned().offsets[offset_bodyy];
+    const int armoffy = tuned().offsets[offset_arms], faceoffy = tuned().offsets[offset_face];
+    const int armw = tuned().offsets[offset_w];
     const int tw = 1 + int(c.word() % max_side);
     const int th = 1 + int(c.word() % max_side);
 
@@ -325,6 +327,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     free_image(bgnd);
     bgnd = nullptr;
-    bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
+    begin_tuning();
+    change_tuning() = usual_tuning();
+    end_tuning(false);
     return 0;
 }

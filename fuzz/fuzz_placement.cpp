@@ -22,12 +22,15 @@ namespace {
 // anything shows.
 void place_something()
 {
-    bgoffx = 3, bgoffy = -4, armoffy = 5, faceoffy = -6, armw = 7;
+    begin_tuning();
+    tuning_value &t = change_tuning();
+    t.offsets = {3, -4, 5, -6, 7};
     for (int f = 0; f < shape().frames; f++)
         for (int k = 0; k < int(shape().parts.size()); k++)
-            shifts[size_t(f)][size_t(k)] = {f == k ? f + 1 : 0, f == k + 1 ? -k - 1 : 0};
+            t.animations[0].shifts[size_t(f)][size_t(k)] = {f == k ? f + 1 : 0, f == k + 1 ? -k - 1 : 0};
     for (int f = 0; f < shape().frames; f++)
-        durations[size_t(f)] = f % 3 ? 100 : 20 + 30 * f;
+        t.animations[0].durations[size_t(f)] = f % 3 ? 100 : 20 + 30 * f;
+    end_tuning(false);
 }
 
 void fail(const char *what, const std::string &text, const char *why)

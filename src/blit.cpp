@@ -5,9 +5,6 @@
 
 #include "config.h"
 
-int bgoffx, bgoffy, armoffy, faceoffy, armw;
-int *const tuneoffsets[noffsets] = {&bgoffx, &bgoffy, &armoffy, &faceoffy, &armw};
-
 // A centred position fits an SDL_Rect for any surface SDL can make; the
 // clamp keeps anything larger from wrapping round into view.
 static Sint16 clamp16(int v)
@@ -71,26 +68,27 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy)
 void layer_offset(int part, int frame, int &dx, int &dy)
 {
     const figure_shape &fig = shape();
-    const shift &s = shifts[size_t(frame)][size_t(part)];
+    const std::array<int, noffsets> &o = tuned().offsets;
+    const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
     dx = s.dx;
     dy = s.dy;
     switch (fig.parts[size_t(part)].tune) {
     case tune_none:
         break;
     case tune_body:
-        dx += fig.swayx[size_t(frame)] + bgoffx;
-        dy += fig.swayy[size_t(frame)] + bgoffy;
+        dx += fig.swayx[size_t(frame)] + o[offset_bodyx];
+        dy += fig.swayy[size_t(frame)] + o[offset_bodyy];
         break;
     case tune_arml:
-        dx += armw;
-        dy += armoffy;
+        dx += o[offset_w];
+        dy += o[offset_arms];
         break;
     case tune_armr:
-        dx += -armw;
-        dy += armoffy;
+        dx += -o[offset_w];
+        dy += o[offset_arms];
         break;
     case tune_face:
-        dy += faceoffy;
+        dy += o[offset_face];
         break;
     }
 }

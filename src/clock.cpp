@@ -4,11 +4,6 @@
 
 bool ticking;
 Uint32 ticks;
-std::array<int, frames_max> durations = [] {
-    std::array<int, frames_max> ms;
-    ms.fill(frame_period);
-    return ms;
-}();
 
 static int timed;  // the frame whose duration runs from the mark
 
@@ -21,7 +16,7 @@ static int loop_frame(int frame)
 
 static Uint32 duration(int frame)
 {
-    return Uint32(durations[size_t(loop_frame(frame))]);
+    return Uint32(tuned_animation().durations[size_t(loop_frame(frame))]);
 }
 
 // The mark moves by exactly the duration of the frame that was on show, so
@@ -73,14 +68,14 @@ static bool within(int ms)
 
 // A change of every frame is refused whole if any frame would leave the
 // range, so the frames keep their proportions.
-bool retime(int frame, int step)
+bool retime(animation_tuning &t, int frame, int step)
 {
     const int first = frame < 0 ? 0 : loop_frame(frame);
     const int last = frame < 0 ? shape().frames - 1 : first;
     for (int i = first; i <= last; i++)
-        if (!within(durations[size_t(i)] + step))
+        if (!within(t.durations[size_t(i)] + step))
             return false;
     for (int i = first; i <= last; i++)
-        durations[size_t(i)] += step;
+        t.durations[size_t(i)] += step;
     return true;
 }

@@ -117,30 +117,30 @@ constexpr std::array<int, default_frames> offsety = {5, 3, 0, 2, 5, 3, 0, 2};
 // Shift reverses it.
 struct tunekey {
     SDLKey sym;
-    int *offset;
+    offset_id offset;
     int step;
 };
 // The navigation keys sit where the keypad's digits do and act as them, for
 // keyboards without a keypad.
 constexpr std::array<tunekey, 16> tunekeys = {{
-    {SDLK_KP4, &bgoffx, -1},
-    {SDLK_KP6, &bgoffx, +1},
-    {SDLK_KP8, &bgoffy, -1},
-    {SDLK_KP2, &bgoffy, +1},
-    {SDLK_KP9, &armoffy, -1},
-    {SDLK_KP3, &armoffy, +1},
-    {SDLK_KP7, &faceoffy, -1},
-    {SDLK_KP1, &faceoffy, +1},
-    {SDLK_LEFT, &bgoffx, -1},
-    {SDLK_RIGHT, &bgoffx, +1},
-    {SDLK_UP, &bgoffy, -1},
-    {SDLK_DOWN, &bgoffy, +1},
-    {SDLK_PAGEUP, &armoffy, -1},
-    {SDLK_PAGEDOWN, &armoffy, +1},
-    {SDLK_HOME, &faceoffy, -1},
-    {SDLK_END, &faceoffy, +1},
+    {SDLK_KP4, offset_bodyx, -1},
+    {SDLK_KP6, offset_bodyx, +1},
+    {SDLK_KP8, offset_bodyy, -1},
+    {SDLK_KP2, offset_bodyy, +1},
+    {SDLK_KP9, offset_arms, -1},
+    {SDLK_KP3, offset_arms, +1},
+    {SDLK_KP7, offset_face, -1},
+    {SDLK_KP1, offset_face, +1},
+    {SDLK_LEFT, offset_bodyx, -1},
+    {SDLK_RIGHT, offset_bodyx, +1},
+    {SDLK_UP, offset_bodyy, -1},
+    {SDLK_DOWN, offset_bodyy, +1},
+    {SDLK_PAGEUP, offset_arms, -1},
+    {SDLK_PAGEDOWN, offset_arms, +1},
+    {SDLK_HOME, offset_face, -1},
+    {SDLK_END, offset_face, +1},
 }};
-constexpr SDLKey spread_key = SDLK_w;    // armw - 1, or + 1 with Shift
+constexpr SDLKey spread_key = SDLK_w;    // w - 1, or + 1 with Shift
 constexpr SDLKey export_key = SDLK_PRINT;
 // Ctrl+S exports too: desktops that take Print Screen for their own
 // screenshots never let it reach the window.
@@ -279,6 +279,8 @@ constexpr long placement_max_size = 64 * 1024;  // bytes
 // lines of 32 parts of 16-letter names, every value at placement_limit, each
 // line ended by two bytes.
 constexpr long placement_room = 80 * 1024;      // bytes
+// A merge tells at most this many lines of fields kept over the file's, the last a count of the rest.
+constexpr size_t conflicts_told = 6;
 constexpr int placement_limit = 1000000;        // largest offset or shift, either way, it may hold
 static_assert(placement_room >= 80 + frames_max * (20 + parts_max * long(part_name_max + 20)),
               "the largest placement's lines fit the room");

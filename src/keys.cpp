@@ -14,15 +14,21 @@ static void step_offset(int &offset, int step)
 }
 
 // Shift comes from the event itself: asked for later, it may already be let go.
-void tune_nana(SDLKey sym, SDLMod mod)
+void tune_nana(tuning_value &t, SDLKey sym, SDLMod mod)
 {
     if (sym == spread_key) {
-        step_offset(armw, (mod & (KMOD_LSHIFT | KMOD_RSHIFT)) ? 1 : -1);
+        step_offset(t.offsets[offset_w], (mod & (KMOD_LSHIFT | KMOD_RSHIFT)) ? 1 : -1);
         return;
     }
     for (const tunekey &k : tunekeys)
         if (k.sym == sym)
-            step_offset(*k.offset, k.step);
+            step_offset(t.offsets[k.offset], k.step);
+}
+
+// The animation on show's part of the tuning being changed.
+static animation_tuning &changing_animation()
+{
+    return change_tuning().animations[size_t(animation_on_show())];
 }
 
 // Ctrl with an arrow or keypad 4, 6, 8, 2 is a move of the chosen part,
@@ -38,14 +44,14 @@ const movekey *move_key(SDLKey sym, SDLMod mod)
 
 // Paused, the chosen part in the frame on show; with Shift, or while
 // playing (as a drag does), in every frame.
-static void move_chosen(const movekey &k, SDLMod mod, Uint32 now)
+static void move_chosen(const movekey &k, SDLMod mod)
 {
-    begin_change();
+    begin_tuning();
     if ((mod & KMOD_SHIFT) || !paused())
-        move_part(chosen_part(), -1, k.dx, k.dy);
+        move_part(changing_animation(), chosen_part(), -1, k.dx, k.dy);
     else if (paused() && frame_on_show() >= 0)
-        move_part(chosen_part(), frame_on_show(), k.dx, k.dy);
-    end_change(now);
+        move_part(changing_animation(), chosen_part(), frame_on_show(), k.dx, k.dy);
+    end_tuning();
 }
 
 // Ctrl+Z undoes (-1), Ctrl+Shift+Z and Ctrl+Y redo (+1), with either Ctrl,
@@ -60,16 +66,12 @@ int history_key(SDLKey sym, SDLMod mod)
     return sym == redo_key && !shift ? +1 : 0;
 }
 
-// Whatever key changes the placement, the change is one step of the undo history.
-static void change_placement(const SDL_keysym &key, Uint32 now)
+// A tuning key's change is one step of the undo history; one at its limit, none.
+static void tune_offsets(const SDL_keysym &key)
 {
-    begin_change();
-    if (key.sym == placement_key)
-        load_placement();
-    else
-        tune_nana(key.sym, key.mod);
-    end_change(now);
-    picture_changed();
+    begin_tuning();
+    tune_nana(change_tuning(), key.sym, key.mod);
+    end_tuning();
 }
 
 int duration_step(SDLKey sym)
@@ -82,14 +84,14 @@ int duration_step(SDLKey sym)
 
 // Paused, the frame on show; with Shift, every frame, playing or paused. The
 // picture stays as it is: only the title shows a duration.
-static void time_frames(int step, SDLMod mod, Uint32 now)
+static void time_frames(int step, SDLMod mod)
 {
-    begin_change();
+    begin_tuning();
     if (mod & KMOD_SHIFT)
-        retime(-1, step);
+        retime(changing_animation(), -1, step);
     else if (paused() && frame_on_show() >= 0)
-        retime(frame_on_show(), step);
-    end_change(now);
+        retime(changing_animation(), frame_on_show(), step);
+    end_tuning();
 }
 
 int zoom_step(SDLKey sym)
@@ -111,7 +113,8 @@ bool is_export(SDLKey sym, SDLMod mod)
 }
 
 // While paused, whatever changes the picture redraws it at once; while
-// playing, it shows on the next frame.
+// playing, it shows on the next frame. A change of the tuning is seen by the
+// loop, which redraws, titles and saves.
 void press_key(const SDL_keysym &key)
 {
     const Uint32 now = SDL_GetTicks();
@@ -122,17 +125,17 @@ void press_key(const SDL_keysym &key)
         reload_figure();
         picture_changed();
     } else if (key.sym == placement_key)
-        change_placement(key, now);
+        load_placement();
     else if (const int way = history_key(key.sym, key.mod)) {
         if (way < 0)
-            undo_change(now);
+            undo_change();
         else
-            redo_change(now);
+            redo_change();
     } else if (key.sym == part_key) {
         choose_part(key.mod & KMOD_SHIFT ? -1 : +1);
         picture_changed();  // the outline moves to the part chosen
     } else if (const movekey *move = move_key(key.sym, key.mod))
-        move_chosen(*move, key.mod, now);
+        move_chosen(*move, key.mod);
     else if (key.sym == onion_key)
         toggle_onion();
     else if (key.sym == ground_key)
@@ -142,10 +145,9 @@ void press_key(const SDL_keysym &key)
     else if (const int step = zoom_step(key.sym))
         zoom_view(step);
     else if (const int ms = duration_step(key.sym))
-        time_frames(ms, key.mod, now);
+        time_frames(ms, key.mod);
     else if (!play_key(key.sym, now))
-        change_placement(key, now);
-    show_title();  // the title follows at the press
+        tune_offsets(key);
 }
 
 // SDL 1.2 throws away the X events that arrive while it resizes the window,

@@ -1,6 +1,6 @@
-// Placement: the five tuning offsets and each part's shift in each frame; the
-// placement file that keeps them, written with each export and as you go,
-// read at start and by the placement key.
+// Placement: the placement file that keeps the tuning (the five offsets, each
+// part's shift and each duration in each frame), written with each export and
+// as you go, read at start, by the placement key and when it changes on disk.
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -10,23 +10,19 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "config.h"
 
-// Everything the placement file holds.
-struct placement {
-    std::array<int, noffsets> v;  // bgoffx, bgoffy, armoffy, faceoffy, armw
-    std::array<std::array<shift, parts_max>, frames_max> s;  // the shape's frames and parts; zero beyond
-    std::array<int, frames_max> ms = [] {
-        std::array<int, frames_max> usual;
-        usual.fill(frame_period);
-        return usual;
-    }();
-};
+// The first animation's shifts and durations: the ones the file's frame lines hold.
+static const animation_tuning &first(const tuning_value &p)
+{
+    return p.animations[0];
+}
 
-static placement saved{};     // what the file holds, as far as this run knows
+static tuning_value saved = usual_tuning();  // what the file holds, as far as this run knows
 static bool pending;          // a change not yet looked at by the saver
 static Uint32 changed;        // when the last change came
 static bool failing;          // a failed save said so; quiet until one succeeds
@@ -37,65 +33,44 @@ void placement_text(char *buf, size_t size, const int *v)
     snprintf(buf, size, "body %+d %+d  arms %+d  face %+d  w %+d", v[0], v[1], v[2], v[3], v[4]);
 }
 
-void current_offsets(int *v)
+// The placement the file took, as one step of the undo history; none at start.
+static void apply(const tuning_value &p, bool recorded)
 {
-    for (size_t k = 0; k < noffsets; k++)
-        v[k] = *tuneoffsets[k];
-}
-
-static placement current()
-{
-    placement p;
-    current_offsets(p.v.data());
-    p.s = shifts;
-    p.ms = durations;
-    return p;
-}
-
-static void apply(const placement &p)
-{
-    for (size_t k = 0; k < noffsets; k++)
-        *tuneoffsets[k] = p.v[k];
-    shifts = p.s;
-    durations = p.ms;
-}
-
-static bool same(const placement &a, const placement &b)
-{
-    static_assert(sizeof(placement) == sizeof(int) * (noffsets + frames_max * parts_max * 2 + frames_max),
-                  "no padding");
-    return memcmp(&a, &b, sizeof a) == 0;
+    begin_tuning();
+    change_tuning() = p;
+    end_tuning(recorded);
 }
 
 // Whether frame f has a line of its own: a shift, or a duration not the usual.
-static bool shifted(const placement &p, int f)
+static bool shifted(const tuning_value &p, int f)
 {
-    if (p.ms[size_t(f)] != int(frame_period))
+    if (first(p).durations[size_t(f)] != int(frame_period))
         return true;
-    for (const shift &s : p.s[size_t(f)])
+    for (const shift &s : first(p).shifts[size_t(f)])
         if (s.dx != 0 || s.dy != 0)
             return true;
     return false;
 }
 
 // The offsets' line: "body +2 -1  arms -3  face +1  w -2".
-static std::string offsets_line(const placement &p)
+static std::string offsets_line(const tuning_value &p)
 {
     char buf[96];
-    placement_text(buf, sizeof buf, p.v.data());
+    placement_text(buf, sizeof buf, p.offsets.data());
     return buf;
 }
 
 // Frame f's line, "frame 3  ms 150  arm-r -1 +2  face +0 -1": its duration
 // when not the usual, then its parts in drawing order; "" when the frame
 // needs none.
-static std::string frame_line(const placement &p, int f)
+static std::string frame_line(const tuning_value &p, int f)
 {
     std::string fields;
-    if (p.ms[size_t(f)] != int(frame_period))
-        fields += "  ms " + std::to_string(p.ms[size_t(f)]);
+    const int ms = first(p).durations[size_t(f)];
+    if (ms != int(frame_period))
+        fields += "  ms " + std::to_string(ms);
     for (size_t k = 0; k < shape().parts.size(); k++) {
-        const shift &s = p.s[size_t(f)][k];
+        const shift &s = first(p).shifts[size_t(f)][k];
         if (s.dx == 0 && s.dy == 0)
             continue;
         char buf[64];
@@ -121,7 +96,7 @@ struct textline {
 // The line as p has it, with its ending: a comment as it stands, the
 // offsets' line and a frame line written anew before their comment; "" for a
 // frame line no longer needed, unless a comment ends it.
-static std::string rewritten(const placement &p, const textline &l)
+static std::string rewritten(const tuning_value &p, const textline &l)
 {
     if (l.kind == comment_line)
         return l.body + l.end;
@@ -133,7 +108,7 @@ static std::string rewritten(const placement &p, const textline &l)
 
 // The frame lines p needs below frame `below` that are not listed yet,
 // frames ascending; listed from then on.
-static std::string new_frame_lines(const placement &p, bool *listed, int below, const std::string &eol)
+static std::string new_frame_lines(const tuning_value &p, bool *listed, int below, const std::string &eol)
 {
     std::string text;
     for (int f = 0; f < below; f++) {
@@ -159,17 +134,34 @@ static std::vector<int> frames_led(const std::vector<textline> &lines)
     return led;
 }
 
+// A text of comments alone (or none) gets the offsets' line after them.
+static void add_first_line(std::vector<textline> &lines)
+{
+    for (const textline &l : lines)
+        if (l.kind == first_line)
+            return;
+    std::string eol = "\n";
+    for (const textline &l : lines)
+        if (!l.end.empty()) {
+            eol = l.end;
+            break;
+        }
+    const bool bom_alone = lines.size() == 1 && lines[0].body == "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.back().end.empty() && !bom_alone)
+        lines.back().end = eol;  // a last comment without an ending
+    lines.push_back({"", eol, first_line, ""});
+}
+
 // The file's text is the artist's: its comments and blank lines stay where
 // they stand, byte for byte; the offsets' line and the frame lines are
 // rewritten in place; a frame line no longer needed goes (unless a comment
 // ends it), and a new one goes above the first frame line of a higher frame (above its comments), else
 // after the last frame line (or after the offsets' line when there is
-// none), ended as the text's first line is. No lines at all (no file) give
-// the offsets' line and the frame lines alone.
-static std::string file_text(const placement &p, std::vector<textline> lines)
+// none), ended as the text's first line is. A text without the offsets'
+// line (no file, or comments alone) gets it at its end.
+static std::string file_text(const tuning_value &p, std::vector<textline> lines)
 {
-    if (lines.empty())
-        lines.push_back({"", "\n", first_line, ""});
+    add_first_line(lines);
     bool listed[frames_max] = {};
     size_t last = 0;  // the last line of the placement
     std::string eol;  // the text's own line ending
@@ -199,10 +191,10 @@ static std::string file_text(const placement &p, std::vector<textline> lines)
 
 // The words of the Placement lines: the first line, and "  frames 3 5"
 // naming the frames with a shift or a duration of their own.
-static std::string summary(const placement &p)
+static std::string summary(const tuning_value &p)
 {
     char buf[96];
-    placement_text(buf, sizeof buf, p.v.data());
+    placement_text(buf, sizeof buf, p.offsets.data());
     std::string text = buf;
     const char *head = "  frames";
     for (int f = 0; f < shape().frames; f++)
@@ -216,7 +208,7 @@ static std::string summary(const placement &p)
 
 std::string placement_lines()
 {
-    return file_text(current(), {});
+    return file_text(tuned(), {});
 }
 
 // Each change starts the wait afresh: a key held down or tapped quickly
@@ -301,7 +293,7 @@ static int not_a_name(const std::vector<word> &words, size_t k, const char *afte
 
 // The first line: the offsets' fields in any order, each at most once, a
 // missing one zero.
-static int parse_offsets(const std::vector<word> &words, placement &p, const fault &f)
+static int parse_offsets(const std::vector<word> &words, tuning_value &p, const fault &f)
 {
     bool seen[4] = {};
     const char *last = nullptr;
@@ -314,7 +306,7 @@ static int parse_offsets(const std::vector<word> &words, placement &p, const fau
         seen[w] = true;
         last = placewords[w].word;
         for (int n = 0; n < placewords[w].values; n++)
-            if (value(words, ++k, last, &p.v[size_t(placewords[w].first + n)], f) != 0)
+            if (value(words, ++k, last, &p.offsets[size_t(placewords[w].first + n)], f) != 0)
                 return -1;
         k++;
     }
@@ -349,7 +341,7 @@ static std::string part_list()
 
 // "frame N  ms MS  PART DX DY ...": the duration and the shifts of frame N,
 // fields in any order, each at most once.
-static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
+static int parse_frame(const std::vector<word> &words, tuning_value &p, bool *done,
                        const fault &f)
 {
     int frame = -1;
@@ -369,7 +361,7 @@ static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
                 return refuse(f, "\"ms\" twice in one line");
             timed = true;
             last = "ms";
-            if (parse_ms(words, k, &p.ms[size_t(frame)], f) != 0)
+            if (parse_ms(words, k, &p.animations[0].durations[size_t(frame)], f) != 0)
                 return -1;
             k += 2;
             continue;
@@ -383,7 +375,7 @@ static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
             return refuse(f, "\"%s\" twice in one line", shape().parts[part].name.c_str());
         seen[part] = true;
         last = shape().parts[part].name.c_str();
-        shift &s = p.s[size_t(frame)][part];
+        shift &s = p.animations[0].shifts[size_t(frame)][part];
         if (value(words, k + 1, last, &s.dx, f) != 0)
             return -1;
         if (k + 2 >= words.size() || !numeric(words[k + 2]))
@@ -406,9 +398,9 @@ static size_t kept_bytes(const char *line, const char *eol, const char *end, boo
 
 // The placement in the text: its first line, then the frame lines; blank
 // lines and comments anywhere, a byte-order mark at the start.
-static int parse_placement(const char *text, size_t size, placement &p, char *why, size_t whysize)
+static int parse_placement(const char *text, size_t size, tuning_value &p, char *why, size_t whysize)
 {
-    p = placement{};
+    p = usual_tuning();
     bool first = false, done[frames_max] = {};
     fault f{why, whysize, 1};
     size_t kept = bom_of(text, size);
@@ -436,19 +428,18 @@ static int parse_placement(const char *text, size_t size, placement &p, char *wh
             return -1;
         first = true;
     }
-    if (kept > size_t(placement_max_size))
-        snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
-    else if (!first)
-        snprintf(why, whysize, "no placement in it");
-    return first && kept <= size_t(placement_max_size) ? 0 : -1;
+    if (kept <= size_t(placement_max_size))
+        return 0;  // a file with no placement line (empty, or comments) holds no placement: all zero
+    snprintf(why, whysize, "larger than %ld KiB", placement_max_size / 1024);
+    return -1;
 }
 
 int read_placement(const char *text, size_t size, char *why, size_t whysize)
 {
-    placement p;
+    tuning_value p;
     if (parse_placement(text, size, p, why, whysize) != 0)
         return -1;
-    apply(p);
+    apply(p, false);
     return 0;
 }
 
@@ -491,11 +482,11 @@ static std::vector<textline> lines_of(const char *text, size_t size)
 
 std::string placement_rewritten(const char *text, size_t size)
 {
-    placement p;
+    tuning_value p;
     char why[160];
     if (parse_placement(text, size, p, why, sizeof why) != 0)
         return placement_lines();
-    return file_text(current(), lines_of(text, size));
+    return file_text(tuned(), lines_of(text, size));
 }
 
 // What reading the placement file came to.
@@ -504,7 +495,7 @@ enum file_read { file_read_ok, file_missing, file_folder, file_refused };
 // The placement file as it stands.
 struct ondisk {
     file_read got;
-    placement p;                   // when it reads
+    tuning_value p;                // when it reads
     std::vector<textline> lines;   // when it reads
     std::string text;              // its bytes, when it could be read
     char why[160];                 // why not, when it does not read
@@ -596,10 +587,9 @@ static void say_refused(const ondisk &d, bool at_start)
 
 static void take(const ondisk &d, bool at_start)
 {
-    apply(d.p);
+    apply(d.p, !at_start);
     saved = d.p;
     told.clear();
-    show_title();
     say(at_start, "Placement from %s: %s\n", placement_file, summary(d.p).c_str());
 }
 
@@ -619,10 +609,10 @@ static void take_file(bool at_start)
 // with a change of the placement not yet saved.
 static bool behind()
 {
-    if (!pending)
+    if (same_tuning(tuned(), saved))
         return false;
     const ondisk d = read_file();
-    return d.got == file_read_ok && same(d.p, saved);
+    return d.got == file_read_ok && same_tuning(d.p, saved);
 }
 
 // A change not yet saved (an undo, say) is saved first, so that L takes an
@@ -639,55 +629,135 @@ void start_placement()
     take_file(true);
 }
 
-// A change on disk made by another (a window, an editor, a checkout) is
-// taken as L takes it, as one step of the undo history; the file holding
-// what this run wrote or took, or refused as it was last said, is no news.
-static void take_news(const ondisk &d, Uint32 now)
+// A field both this window and the file changed: "arms: this window's -1
+// kept over the file's +1", "frame 3 arm-r: ...", "frame 3 ms: ...".
+static std::string conflict_line(const tuning_conflict &c)
+{
+    static const char *const offset_names[noffsets] = {"body x", "body y", "arms", "face", "w"};
+    char mine[48], theirs[48];
+    std::string field;
+    if (c.frame < 0) {
+        field = offset_names[c.which];
+        snprintf(mine, sizeof mine, "%+d", c.mine.dx);
+        snprintf(theirs, sizeof theirs, "%+d", c.theirs.dx);
+    } else if (c.which < 0) {
+        field = "frame " + std::to_string(c.frame) + " ms";
+        snprintf(mine, sizeof mine, "%d", c.mine.dx);
+        snprintf(theirs, sizeof theirs, "%d", c.theirs.dx);
+    } else {
+        field = "frame " + std::to_string(c.frame) + " " + shape().parts[size_t(c.which)].name;
+        snprintf(mine, sizeof mine, "%+d %+d", c.mine.dx, c.mine.dy);
+        snprintf(theirs, sizeof theirs, "%+d %+d", c.theirs.dx, c.theirs.dy);
+    }
+    return field + ": this window's " + mine + " kept over the file's " + theirs;
+}
+
+// The file changed by another (a window, an editor, a checkout) is merged
+// with what this window changed since it last saved or took the file, as
+// one step of the undo history; a field both changed keeps this window's
+// value, and says so.
+static void merge_file(const ondisk &d)
+{
+    std::vector<tuning_conflict> both;
+    const tuning_value merged = merge_tuning(saved, tuned(), d.p, both);
+    const size_t shown = both.size() > conflicts_told ? conflicts_told - 1 : both.size();
+    for (size_t k = 0; k < shown; k++)
+        tell("%s\n", conflict_line(both[k]).c_str());
+    if (shown < both.size())
+        tell("%zu more fields: this window's kept over the file's\n", both.size() - shown);
+    apply(merged, true);
+    saved = d.p;
+    told.clear();
+    tell("Placement from %s: %s\n", placement_file, summary(merged).c_str());
+}
+
+// Writes the placement unless the file reads as it already: then its
+// bytes, its inode and its time stay as they are. 0, or -1 with errno.
+static int write_placement(const ondisk &d, const tuning_value &p)
+{
+    if (d.got == file_read_ok && same_tuning(d.p, p))
+        return 0;
+    const std::string text = file_text(p, d.lines);
+    return replace_file(placement_file, text.data(), text.size());
+}
+
+// Saved quietly, as the placement is as you go; a failure is said once.
+static void write_quietly(const ondisk &d)
+{
+    const int rc = write_placement(d, tuned());
+    char cause[160];
+    if (rc == 0) {
+        saved = tuned();
+        told.clear();
+    } else if (!failing) {
+        save_cause(placement_file, errno, cause, sizeof cause);
+        tell("Couldn't save %s\n%s\n", placement_file, cause);
+    }
+    failing = rc != 0;
+}
+
+// Another window's save never comes between this window's reading of the
+// file and its writing: each holds the folder's lock across both.
+struct folder_lock {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_lock()
+    {
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~folder_lock()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    folder_lock(const folder_lock &) = delete;
+    folder_lock &operator=(const folder_lock &) = delete;
+};
+
+// The file holding what this run wrote or took, or refused as it was last
+// said, is no news. Else it is merged, and what this window holds then is
+// saved at once, so that the file and every window on it end with both
+// changes.
+static void take_news(const ondisk &d)
 {
     if (d.got == file_missing)
         told.clear();
-    if (d.got == file_missing || (d.got == file_read_ok && same(d.p, saved) && told.empty()))
+    if (d.got == file_missing || (d.got == file_read_ok && same_tuning(d.p, saved) && told.empty()))
         return;
     if (d.got != file_read_ok) {
         if (refusal(d) != told)
             say_refused(d, false);
         return;
     }
-    begin_change();
-    take(d, false);
-    end_change(now);
+    merge_file(d);
+    write_quietly(d);
 }
 
-void placement_file_changed(Uint32 now)
+void placement_file_changed()
 {
-    take_news(read_file(), now);
+    folder_lock lock;
+    take_news(read_file());
 }
 
 // ---------------------------------------------------------------- saving
 
-// Writes text unless the file holds it already: then its bytes, its inode
-// and its time stay as they are.
-static int write_text(const ondisk &d, const std::string &text)
-{
-    if (d.got == file_read_ok && d.text == text)
-        return 0;
-    return replace_file(placement_file, text.data(), text.size());
-}
-
-// An export writes the placement into the file, unless the file does not
-// read: then it is kept, for the artist to mend. A folder there is tried,
-// and cannot be written.
+// An export writes the placement into the file, merged first with a change
+// made there by another, unless the file does not read: then it is kept,
+// for the artist to mend. A folder there is tried, and cannot be written.
 bool save_placement()
 {
-    const placement now = current();
+    folder_lock lock;
     const ondisk d = read_file();
     if (d.got == file_refused) {
-        fprintf(stderr, "Placement: %s\n", summary(now).c_str());
+        fprintf(stderr, "Placement: %s\n", summary(tuned()).c_str());
         tell("%s kept: %s; mend it and press L\n", placement_file, d.why);
         told = refusal(d);
         return true;
     }
-    const int rc = write_text(d, file_text(now, d.lines));
+    if (d.got == file_read_ok && !same_tuning(d.p, saved))
+        merge_file(d);
+    const tuning_value &now = tuned();
+    const int rc = write_placement(d, now);
     char why[160];
     if (rc != 0)
         save_cause(placement_file, errno, why, sizeof why);
@@ -704,42 +774,32 @@ bool save_placement()
     return rc == 0;
 }
 
-// Writes the placement unless the file holds it already, as this run last
-// wrote or took it. A file that does not read (a hand edit with a typo) is
-// kept, and said so once; one changed on disk since is taken, not written
-// over.
-static void save_quietly(Uint32 ticks)
+// Writes the placement unless the file reads as it already, as this run
+// last wrote or took it. A file that does not read (a hand edit with a
+// typo) is kept, and said so once; one changed on disk since is merged
+// first.
+static void save_quietly()
 {
-    const placement now = current();
-    if (same(now, saved))
+    if (same_tuning(tuned(), saved))
         return;
+    folder_lock lock;
     const ondisk d = read_file();
-    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same(d.p, saved))) {
-        take_news(d, ticks);
-        return;
-    }
-    const int rc = write_text(d, file_text(now, d.lines));
-    char cause[160];
-    if (rc == 0) {
-        saved = now;
-        told.clear();
-    } else if (!failing) {
-        save_cause(placement_file, errno, cause, sizeof cause);
-        tell("Couldn't save %s\n%s\n", placement_file, cause);
-    }
-    failing = rc != 0;
+    if (d.got == file_refused || d.got == file_folder || (d.got == file_read_ok && !same_tuning(d.p, saved)))
+        take_news(d);
+    else
+        write_quietly(d);
 }
 
 void autosave_placement(Uint32 now)
 {
     if (pending && placement_wait(now) == 0) {
         pending = false;
-        save_quietly(now);
+        save_quietly();
     }
 }
 
 void flush_placement()
 {
     pending = false;
-    save_quietly(SDL_GetTicks());
+    save_quietly();
 }

@@ -82,6 +82,7 @@ static int figure_pixel(int v, int k)
 
 // The part moves by the figure pixels the pointer has travelled since the
 // press, less what it has moved already; move_part stops it at the limit.
+// What moved so far shows, and is saved as you go, as a key's move is.
 void follow_pointer()
 {
     if (!dragging || !motion)
@@ -90,33 +91,26 @@ void follow_pointer()
     const int part = chosen_part(), k = view_zoom();
     if (k != drag_zoom)
         return;  // a resize under the drag: the pointer's pixel means another figure pixel now
-    const shift &s = shifts[size_t(drag_frame < 0 ? 0 : drag_frame)][size_t(part)];
+    animation_tuning &t = change_tuning().animations[size_t(animation_on_show())];
+    const shift &s = t.shifts[size_t(drag_frame < 0 ? 0 : drag_frame)][size_t(part)];
     const shift before = s;
-    if (!move_part(part, drag_frame, figure_pixel(at_x, k) - press_x - moved_x,
+    if (!move_part(t, part, drag_frame, figure_pixel(at_x, k) - press_x - moved_x,
                    figure_pixel(at_y, k) - press_y - moved_y))
         return;
     moved_x += s.dx - before.dx;
     moved_y += s.dy - before.dy;
-    placement_changed(SDL_GetTicks());  // saved as you go, as a key's move is
-    picture_changed();
-    show_title();
+    tuning_so_far();
 }
 
-// What moved so far is kept, as one step of the undo history (none if
-// nothing moved). The step is made at the end, by taking the drag back and
-// doing it again inside it: a key pressed during the drag (Shift, say) may
-// have begun a change of its own meanwhile.
+// The drag is one change from the press: what moved is one step of the undo
+// history (none if nothing moved).
 static void end_drag()
 {
     if (!dragging)
         return;
     follow_pointer();
     dragging = false;
-    const int part = chosen_part();
-    move_part(part, drag_frame, -moved_x, -moved_y);
-    begin_change();
-    move_part(part, drag_frame, moved_x, moved_y);
-    end_change(SDL_GetTicks());
+    end_tuning();
 }
 
 // Paused, the drag moves the part in the frame on show, or with Shift held
@@ -131,10 +125,10 @@ static void press(int x, int y)
     press_y = y / k;
     drag_zoom = k;
     pick_part(part_at(frame, press_x, press_y));
-    picture_changed();
-    show_title();
+    picture_changed();  // the outline moves to the part chosen
     if (chosen_part() < 0)
         return;
+    begin_tuning();
     dragging = true;
     motion = false;
     moved_x = moved_y = 0;

@@ -22,7 +22,7 @@ static int frame_pixels()
 // nearest, half up: 150 ms is 15, 25 ms is 3.
 static int gif_delay(int frame)
 {
-    return (durations[size_t(frame)] + 5) / 10;
+    return (tuned_animation().durations[size_t(frame)] + 5) / 10;
 }
 
 static int append(GifFileType *gif, const GifByteType *data, int len)

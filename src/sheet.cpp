@@ -110,7 +110,7 @@ void sheet_data(std::string &json, const sheet_layout &layout)
                  "\"spriteSourceSize\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}, "
                  "\"sourceSize\": {\"w\": %d, \"h\": %d}, \"duration\": %u}%s\n",
                  i, cell.x, cell.y, cell.w, cell.h, layout.trimmed ? "true" : "false", c.x * k, c.y * k,
-                 cell.w, cell.h, shape().w * k, shape().h * k, unsigned(durations[size_t(i)]),
+                 cell.w, cell.h, shape().w * k, shape().h * k, unsigned(tuned_animation().durations[size_t(i)]),
                  i + 1 < nframes ? "," : "");
         json += buf;
     }

@@ -76,7 +76,7 @@ static std::string part_item(int frame)
     const int part = chosen_part();
     if (part < 0)
         return piece("no part chosen");
-    const shift &s = shifts[size_t(frame)][size_t(part)];
+    const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
     char text[64];
     snprintf(text, sizeof text, "[%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
     return piece(text);
@@ -92,7 +92,7 @@ static std::string strip_text(int frame)
         figure_name = piece(folder_name().empty() ? unnamed_tag : folder_name());
     const int f = frame < 0 ? 0 : frame;
     std::string text = figure_name + "\n" + piece("frame " + std::to_string(f));
-    text += "\n" + piece(std::to_string(durations[size_t(f)]) + " ms");
+    text += "\n" + piece(std::to_string(tuned_animation().durations[size_t(f)]) + " ms");
     text += std::string("\n") + (paused() ? "paused" : "playing") + (onion_on() ? "\nonion" : "");
     text += "\n" + part_item(f);
     for (const std::string &item : offset_items())

@@ -2,7 +2,6 @@
 // part chosen, the onion skin, the ground, the placement and, with --desktop,
 // a passing message.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ static std::string part_text()
     char text[64];
     const int frame = frame_on_show();
     if (paused() && frame >= 0) {
-        const shift &s = shifts[size_t(frame)][size_t(part)];
+        const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
         snprintf(text, sizeof text, "  [%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
     } else
         snprintf(text, sizeof text, "  [%s]", shape().parts[size_t(part)].name.c_str());
@@ -40,25 +39,24 @@ static bool acting(tuning t)
 // "face +1", "w -2"; a figure without arms has no "arms" and no "w".
 std::vector<std::string> offset_items()
 {
-    int v[noffsets];
-    current_offsets(v);
+    const std::array<int, noffsets> &v = tuned().offsets;
     const bool arms = acting(tune_arml) || acting(tune_armr);
     std::vector<std::string> items;
     char text[48];
     if (acting(tune_body)) {
-        snprintf(text, sizeof text, "body %+d %+d", v[0], v[1]);
+        snprintf(text, sizeof text, "body %+d %+d", v[offset_bodyx], v[offset_bodyy]);
         items.push_back(text);
     }
     if (arms) {
-        snprintf(text, sizeof text, "arms %+d", v[2]);
+        snprintf(text, sizeof text, "arms %+d", v[offset_arms]);
         items.push_back(text);
     }
     if (acting(tune_face)) {
-        snprintf(text, sizeof text, "face %+d", v[3]);
+        snprintf(text, sizeof text, "face %+d", v[offset_face]);
         items.push_back(text);
     }
     if (arms) {
-        snprintf(text, sizeof text, "w %+d", v[4]);
+        snprintf(text, sizeof text, "w %+d", v[offset_w]);
         items.push_back(text);
     }
     return items;
@@ -71,21 +69,20 @@ std::vector<std::string> offset_items()
 // "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 13 files  (not saved)".
 void show_title()
 {
-    int now[noffsets];
-    current_offsets(now);
-    static const int zero[noffsets] = {};
+    const std::array<int, noffsets> &now = tuned().offsets;
     std::string title = win_title;
     const int frame = frame_on_show();
     if (paused() && frame >= 0) {
         title += "  frame " + std::to_string(frame);
-        if (durations[size_t(frame)] != int(frame_period))
-            title += "  " + std::to_string(durations[size_t(frame)]) + " ms";
+        const int ms = tuned_animation().durations[size_t(frame)];
+        if (ms != int(frame_period))
+            title += "  " + std::to_string(ms) + " ms";
     }
     title += part_text();
     if (onion_on())
         title += "  onion";
     title += ground_title();
-    if (memcmp(now, zero, sizeof now) != 0)
+    if (now != std::array<int, noffsets>{})
         for (const std::string &item : offset_items())
             title += "  " + item;
     title += title_message();

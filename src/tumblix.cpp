@@ -18,7 +18,6 @@ static int start_nana(const char *body)
         return status;
     fprintf(stderr, "Loaded nanananananana!\n");
     post_warnings(figure_warnings(), SDL_GetTicks());
-    show_title();
     start_wait();
     return 0;
 }
@@ -41,13 +40,29 @@ static bool drain_events()
     return running;
 }
 
-// A message comes or goes: in the title and, with --desktop, over the frame
-// on show, drawn again at once, playing or paused.
+// A message comes or goes: with --desktop, over the frame on show, drawn
+// again at once, playing or paused (the title follows in the same pass).
 static void show_message()
 {
-    show_title();
     if (frame_on_show() >= 0)
         show_frame(frame_on_show());
+}
+
+// The revisions of the tuning the loop has brought the window up to.
+struct tuning_seen {
+    unsigned revision, picture;
+};
+
+// The tuning changed since the last pass (a key, the pointer, the file,
+// undo): the picture is drawn again if a frame looks different, and the
+// change is saved in time.
+static void follow_tuning(tuning_seen &seen, Uint32 now)
+{
+    if (picture_revision() != seen.picture)
+        picture_changed();
+    if (tuning_revision() != seen.revision)
+        placement_changed(now);
+    seen = {tuning_revision(), picture_revision()};
 }
 
 // Paused: the frame on show stays until a step or a change of what it shows,
@@ -56,10 +71,8 @@ static void hold_frame(int &seq)
 {
     const int step = take_step();
     seq = (seq + step) % shape().frames;
-    if (take_redraw() || step) {
+    if (take_redraw() || step)
         show_frame(seq);
-        show_title();  // the title names the frame held
-    }
 }
 
 static void play_frame(int &seq, Uint32 now)
@@ -91,6 +104,7 @@ static void run_nana()
 {
     int seq = 0;  // the frame on show, kept in 0 to N - 1
     bool running = true;
+    tuning_seen seen = {tuning_revision(), picture_revision()};  // the placement at start is no change
     while (running) {
         running = drain_events();
         const Uint32 now = SDL_GetTicks();
@@ -100,12 +114,12 @@ static void run_nana()
             show_message();
         settle_view(now);
         autosave_placement(now);
-        if (saving_changed())
-            show_title();  // "(not saved)" while the placement file does not read
+        follow_tuning(seen, now);
         if (paused())
             hold_frame(seq);
         else
             play_frame(seq, now);
+        show_title();
         update_strip();
         if (running)
             wait_events(next_due(SDL_GetTicks()));

@@ -47,6 +47,57 @@ std::string frame_path(const char *pattern, int frame);  // the pattern's number
 bool figure_file_in(const std::string &folder);  // whether the folder has a figure file
 bool shape_in(const std::string &folder, figure_shape &s);  // the folder's figure file read, if it reads
 
+// tuning.cpp: the tuning as one value: the figure's five offsets and, for each
+// of its animations, each frame's shift of each part and each frame's
+// duration. Every module reads it through tuned(); it changes only between
+// begin_tuning and end_tuning, which make the step of the undo history and a
+// new revision when something really changed. The loop compares the
+// revisions once a pass and brings the picture, the title and the save up to date.
+constexpr size_t noffsets = 5;
+// The offsets in the order the placement file names them.
+enum offset_id { offset_bodyx, offset_bodyy, offset_arms, offset_face, offset_w };
+constexpr int animations_max = 16;
+struct shift {
+    int dx, dy;
+};
+struct animation_tuning {
+    std::array<std::array<shift, parts_max>, frames_max> shifts;  // shifts[frame][part]; zero beyond the shape
+    std::array<int, frames_max> durations;                         // ms each frame stays on show
+};
+struct tuning_value {
+    std::array<int, noffsets> offsets;
+    std::vector<animation_tuning> animations;  // in the figure's order: one today
+};
+tuning_value usual_tuning();  // no placement: offsets and shifts zero, every frame frame_period ms
+bool same_tuning(const tuning_value &a, const tuning_value &b);
+const tuning_value &tuned();
+const animation_tuning &tuned_animation();  // the animation on show's
+void begin_tuning();  // a change begins; a change begun inside another is part of it
+tuning_value &change_tuning();  // the value to change: between begin_tuning and end_tuning only
+void tuning_so_far();  // inside a long change (a drag): what changed so far shows and is saved
+// The change ends: if anything changed, a step of the undo history (none with
+// recorded false: undo and redo themselves, the placement at start) and a new
+// revision. True when anything changed.
+bool end_tuning(bool recorded = true);
+unsigned tuning_revision();   // bumped by every change that changed something
+unsigned picture_revision();  // by a change of what a frame shows: the offsets or the shifts
+// Two placements made from one base, field by field (each offset, each
+// frame's shift of each part, each frame's duration): a field mine changed
+// since base keeps mine, every other takes theirs; a field both changed to
+// different values keeps mine and is listed.
+struct tuning_conflict {
+    int animation;
+    int frame;  // -1 for an offset
+    int which;  // the offset (offset_id) or the part; -1 for the frame's duration
+    shift mine, theirs;  // an offset or a duration in dx alone
+};
+tuning_value merge_tuning(const tuning_value &base, const tuning_value &mine, const tuning_value &theirs,
+                          std::vector<tuning_conflict> &conflicts);
+
+// animation.cpp: the animation on show, an index of the tuning's animations
+int animation_on_show();
+void show_animation(int a);  // undo and redo show the animation their step was made in
+
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
 extern bool checkonly;  // --check: the figure's files checked, no window opened
@@ -127,10 +178,7 @@ int export_batch(const char *body);  // 0, 6 if a file could not be written, 7 i
                                      // file does not read, or a run's failure status
 int start_figure(const char *body);  // load_figure, its warnings, then the placement file
 
-// blit.cpp: the frame composer and the tuning offsets it reads
-extern int bgoffx, bgoffy, armoffy, faceoffy, armw;
-constexpr size_t noffsets = 5;
-extern int *const tuneoffsets[noffsets];  // the five in the order the placement names them
+// blit.cpp: the frame composer
 // The layer of part in frame: where it goes from the centre, offsets, sway and shift added.
 void layer_offset(int part, int frame, int &dx, int &dy);
 void rect_center(SDL_Surface *dst, SDL_Rect *rect, int w, int h);
@@ -152,14 +200,13 @@ void blit_window(SDL_Surface *dst, int frame, SDL_Surface *ground);
 enum frame_step { frame_start, frame_wait, frame_draw };
 extern bool ticking;
 extern Uint32 ticks;
-extern std::array<int, frames_max> durations;  // ms each frame stays on show; frame_period at start
 frame_step tick_frame(Uint32 now, int frame);  // frame: the one on show; a draw shows frame + 1
 void restart_clock(Uint32 now);  // the frame on show stays its duration from now
 Uint32 clock_wait(Uint32 now);   // ms until the next frame is due, 0 if it is
 Uint32 time_left(Uint32 now, Uint32 since, Uint32 period);  // ms until period has passed since since
 // Makes one frame (0 to N - 1) or, with frame -1, every frame step ms longer; false,
 // and nothing changed, when a duration would leave duration_min..duration_max.
-bool retime(int frame, int step);
+bool retime(animation_tuning &t, int frame, int step);
 
 // keys.cpp: what each key press does
 void press_key(const SDL_keysym &key);   // export, reload, placement, play, zoom or tune
@@ -167,7 +214,7 @@ bool is_export(SDLKey sym, SDLMod mod);  // Print Screen, or Ctrl+S
 struct movekey;
 const movekey *move_key(SDLKey sym, SDLMod mod);  // Ctrl with an arrow or keypad 4 6 8 2
 int history_key(SDLKey sym, SDLMod mod);  // Ctrl+Z -1 (undo), Ctrl+Shift+Z or Ctrl+Y +1, else 0
-void tune_nana(SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
+void tune_nana(tuning_value &t, SDLKey sym, SDLMod mod);  // mod: the key event's own modifiers
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
@@ -348,11 +395,10 @@ struct fault {
 // Writes "line N: " and the format into why; gives -1.
 int refuse(const fault &f, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-// placement.cpp: the five offsets and the shifts, kept in the placement file:
-// taken at start and when it changes on disk, saved with each export and as
-// you go, never over a file that does not read
+// placement.cpp: the tuning kept in the placement file: taken at start and
+// when it changes on disk, saved with each export and as you go, never over a
+// file that does not read
 void placement_text(char *buf, size_t size, const int *v);  // "body +2 -1  arms -3  face +1  w -2"
-void current_offsets(int *v);  // bgoffx, bgoffy, armoffy, faceoffy, armw
 std::string placement_lines();  // what a new file gets: the offsets' line, then each frame's shifts
 // The text of a placement file with the placement written into it: its
 // comments and blank lines kept, its lines of the placement rewritten in
@@ -362,18 +408,17 @@ std::string placement_rewritten(const char *text, size_t size);
 // saying which line is wrong, the placement left as it was.
 int read_placement(const char *text, size_t size, char *why, size_t whysize);
 void start_placement();  // before the first frame: the file's placement, if there is one
-void placement_changed(Uint32 now);  // after any change of the offsets or the shifts
+void placement_changed(Uint32 now);  // the loop saw the tuning change
 Uint32 placement_wait(Uint32 now);   // ms until a change is due to be saved, or never_due
 void autosave_placement(Uint32 now); // each pass of the loop: saves a change once due
 void flush_placement();  // at the end: saves a change not yet saved
 bool save_placement();  // after an export; false if the file could not be written
 void load_placement();  // from the placement file
-void placement_file_changed(Uint32 now);  // the watcher saw it change: taken as L takes it
+void placement_file_changed();  // the watcher saw it change: taken as L takes it
 bool placement_refused();  // the file, as last read, does not read: nothing replaces it
 std::string placement_why();  // why it does not read ("line 3: ..."), or "" when it reads or is missing
 
 // unsaved.cpp: the placement kept beside a placement file that does not read
-bool saving_changed();  // whether the placement file came to read, or not to, since last asked
 void keep_unsaved();    // at the end of a run, while the file does not read: the placement
                         // into unsaved_placement_file, said on standard error
 bool close_held();      // a close asked: with --desktop, the first while the file does not
@@ -440,28 +485,23 @@ bool part_box(int frame, int part, SDL_Rect &box);  // the smallest box of the p
 void draw_outline(SDL_Surface *screen, int zoom, int frame);  // after the frame, before the flip
 
 // title.cpp: the window title
-void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
+void show_title();  // once a pass of the loop: set only when it reads differently
 std::vector<std::string> offset_items();  // "body +2 -1", "arms -3", "face +1", "w -2": those acting on the figure
 
 // shift.cpp: each part's own shift in each frame, added to where the composer
 // puts it; all zero at start
 enum part_id { part_legs, part_arml, part_armr, part_body, part_face, part_feet };  // the default shape's
-struct shift {
-    int dx, dy;
-};
-extern std::array<std::array<shift, parts_max>, frames_max> shifts;  // shifts[frame][part]
 void choose_part(int step);  // Tab +1, Shift+Tab -1: the next part or the one before
 int chosen_part();           // the part chosen, or -1 for none
 void pick_part(int part);    // a click's choice: a part, or -1 for none
 // Moves a part's shift in one frame (0 to N - 1) or, with frame -1, in every frame,
 // each way as far as placement_limit lets every frame moved go; false when
 // nothing moved (no part, or at the limit).
-bool move_part(int part, int frame, int dx, int dy);
+bool move_part(animation_tuning &t, int part, int frame, int dx, int dy);
 
-// undo.cpp: the history of changes of the placement (the five offsets, the
-// shifts and the durations), each kept as the values that changed
-void begin_change();           // before something that may change the placement
-bool end_change(Uint32 now);   // after it: a step of the history if anything changed
-bool undo_change(Uint32 now);  // false when there is nothing to undo
-bool redo_change(Uint32 now);  // false when there is nothing to redo
-void forget_changes();         // an empty history, as at start
+// undo.cpp: the history of changes of the tuning, each step kept as the
+// values that changed and the animation it was made in
+void record_step(const tuning_value &before, const tuning_value &after, int animation);  // by end_tuning
+bool undo_change();     // false when there is nothing to undo
+bool redo_change();     // false when there is nothing to redo
+void forget_changes();  // an empty history, as at start

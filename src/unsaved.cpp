@@ -10,17 +10,8 @@
 
 #include "config.h"
 
-static bool refused;     // as last asked: the placement file does not read
 static bool held;        // with --desktop, a close was held to say where the placement is kept
 static std::string kept; // the placement last kept and said, "" for none
-
-bool saving_changed()
-{
-    const bool now = placement_refused();
-    const bool changed = now != refused;
-    refused = now;
-    return changed;
-}
 
 // Whether the file at name is missing or holds text.
 static bool holds(const std::string &name, const std::string &text)

@@ -206,14 +206,14 @@ void unwatch_figure()
 
 // Reloads the file and says so: one line per change, whether or not it loads.
 // The placement file is the placement module's to take and to speak of.
-static bool reload_changed(watched &f, Uint32 now)
+static bool reload_changed(watched &f)
 {
     f.sig = sig_of(f.path);
     if (!f.slot) {
         if (strcmp(f.path, figure_file) == 0)
             tell("%s changed; start tumblix again to take the new shape\n", figure_file);
         else
-            placement_file_changed(now);
+            placement_file_changed();
         return false;
     }
     std::string warned;
@@ -238,7 +238,7 @@ static bool look_at_files(Uint32 now, bool all)
             f.pending = false;
             npending--;
         }
-        any |= reload_changed(f, now);
+        any |= reload_changed(f);
     }
     return any;
 }
@@ -304,7 +304,7 @@ static bool reload_settled(Uint32 now)
         npending--;
         if (f.attrsonly && same_sig(sig_of(f.path), f.sig))
             continue;
-        any |= reload_changed(f, now);
+        any |= reload_changed(f);
     }
     return any;
 }

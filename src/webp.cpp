@@ -22,7 +22,7 @@ static bool add_frames(WebPAnimEncoder *enc, const Uint8 *frames, int w, int h, 
     for (int i = 0; ok && i < shape().frames; i++) {
         ok = WebPPictureImportRGBA(&pic, frames + size_t(i) * size_t(w) * size_t(h) * 4, w * 4)
              && WebPAnimEncoderAdd(enc, &pic, start, &config);
-        start += durations[size_t(i)];
+        start += tuned_animation().durations[size_t(i)];
     }
     WebPPictureFree(&pic);
     return ok && WebPAnimEncoderAdd(enc, nullptr, start, nullptr);

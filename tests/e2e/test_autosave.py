@@ -188,33 +188,40 @@ class Autosave(unittest.TestCase):
 
     def test_a_file_that_holds_the_placement_is_left_alone(self):
         """Taken at start, then an export, a change and its undo, and the
-        close: the file, which holds the placement exported as it would be
-        written, keeps its bytes, its inode and its time throughout."""
-        self.xvfb = H.Xvfb()
-        self.addCleanup(self.xvfb.stop)
-        tmp = tempfile.TemporaryDirectory()
-        self.addCleanup(tmp.cleanup)
-        self.path = os.path.join(tmp.name, FILE)
-        H.write_figure(tmp.name, H.fixture_figure())
+        close: the file, which reads as the placement exported, keeps its
+        bytes, its inode and its time throughout, whether written as a save
+        would write it or in short forms by hand."""
         held = HAND.replace(b"  body 1 -2   arms 0", b"body +1 -2  arms +0  face +0  w +0").replace(
             b"frame 3 arm-r -1 2", b"frame 3  arm-r -1 +2").replace(b"frame 5\tfeet 0 +1", b"frame 5  feet +0 +1")
-        with open(self.path, "wb") as f:
-            f.write(held)
-        os.utime(self.path, ns=(1, 10 ** 9))
-        before = os.stat(self.path)
-        self.run_ = H.Tumblix(["body.bmp"], tmp.name, self.xvfb.display)
-        self.addCleanup(self.run_.stop)
-        self.run_.wait_stderr(H.LOADED)
-        self.run_.find_window(name="^Tumblix  ")
-        self.run_.keys("Print")
-        self.run_.wait_stderr(H.saving_lines(offsets=dict(bgoffx=1, bgoffy=-2)).replace(
-            "w +0\n", "w +0  frames 3 5\n"))
-        self.run_.keys("KP_6", "KP_4")
-        time.sleep(TRIED)
-        self.run_.close()
-        self.assertEqual(self.run_.wait()[0], 0)
-        after = os.stat(self.path)
-        self.assertEqual((self.read(), after.st_ino, after.st_mtime_ns), (held, before.st_ino, before.st_mtime_ns))
+        hand_lines = H.saving_lines(offsets=dict(bgoffx=1, bgoffy=-2)).replace("w +0\n", "w +0  frames 3 5\n")
+        cases = ((held, "Print", hand_lines), (HAND, "ctrl+s", hand_lines),
+                 (b"body 2 -1\n", "ctrl+s", H.saving_lines(offsets=dict(bgoffx=2, bgoffy=-1))))
+        for content, key, lines in cases:
+            with self.subTest(content):
+                self.xvfb = H.Xvfb()
+                self.addCleanup(self.xvfb.stop)
+                tmp = tempfile.TemporaryDirectory()
+                self.addCleanup(tmp.cleanup)
+                self.path = os.path.join(tmp.name, FILE)
+                H.write_figure(tmp.name, H.fixture_figure())
+                with open(self.path, "wb") as f:
+                    f.write(content)
+                os.utime(self.path, ns=(1, 10 ** 9))
+                before = os.stat(self.path)
+                self.run_ = H.Tumblix(["body.bmp"], tmp.name, self.xvfb.display)
+                self.addCleanup(self.run_.stop)
+                self.run_.wait_stderr(H.LOADED)
+                self.run_.find_window(name="^Tumblix  ")
+                self.run_.keys(key)
+                self.run_.wait_stderr(lines)
+                self.run_.keys("KP_6", "KP_4")
+                time.sleep(TRIED)
+                self.run_.close()
+                self.assertEqual(self.run_.wait()[0], 0)
+                after = os.stat(self.path)
+                self.assertEqual((self.read(), after.st_ino, after.st_mtime_ns),
+                                 (content, before.st_ino, before.st_mtime_ns))
+                self.doCleanups()
 
     def test_a_file_that_does_not_read_is_kept(self):
         """A typo written by hand: said once, as it comes; kept byte for

@@ -159,22 +159,25 @@ class Export(unittest.TestCase):
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), content)
 
-    def test_a_placement_file_rewritten_only_when_it_changes(self):
-        """A file that holds the placement exported, as written, is left
-        alone: bytes, inode and time. One in short forms is written out once,
-        its comment and byte-order mark kept, and the next --export leaves it
-        be: even a file just under 64 KiB, which grows past it."""
+    def test_a_placement_file_that_reads_the_same_is_left_alone(self):
+        """A file that reads as the placement exported is left alone, twice
+        over: bytes, inode and time, whatever its form (short forms, comments,
+        a byte-order mark, a file just under 64 KiB). An empty file, or one of
+        comments alone, holds no placement: all zero, and status 0."""
         short = b"body 2 -1 arms -3 face 1 w -2\r\nframe 3 face 0 -1 arm-r -1 2\r\n"
         fill = b"# " + b"x" * (65530 - len(short) - 3) + b"\n"   # the file 65530 bytes
-        cases = (   # (the file before, the file after the first export)
-            (PLACEMENT.encode(), PLACEMENT.encode()),
+        zero = "Placement from out-placement.txt: %s\n" % H.placement_text(H.ZERO)
+        cases = (   # (the file, the lines its placement gives, the placement)
+            (PLACEMENT.encode(), TAKEN, OFFSETS, SHIFTS),
             (b"\xef\xbb\xbfbody 2 -1 arms -3 face 1 w -2  # hero\nframe 3 face 0 -1 arm-r -1 2\t# contact\n",
-             b"\xef\xbb\xbfbody +2 -1  arms -3  face +1  w -2  # hero\n"
-             b"frame 3  arm-r -1 +2  face +0 -1\t# contact\n"),
-            (fill + short,
-             fill + PLACEMENT.replace("\n", "\r\n").encode()),
+             TAKEN, OFFSETS, SHIFTS),
+            (fill + short, TAKEN, OFFSETS, SHIFTS),
+            (b"body 2 -1\n", "Placement from out-placement.txt: %s\n" % H.placement_text(dict(bgoffx=2, bgoffy=-1)),
+             dict(H.ZERO, bgoffx=2, bgoffy=-1), {}),
+            (b"", zero, H.ZERO, {}),
+            (b"# nothing yet\n\n   # still nothing", zero, H.ZERO, {}),
         )
-        for k, (content, rewritten) in enumerate(cases):
+        for k, (content, taken, offsets, shifts) in enumerate(cases):
             with self.subTest(k):
                 d = self.figure_in("case%d" % k)
                 path = os.path.join(d, "out-placement.txt")
@@ -182,16 +185,16 @@ class Export(unittest.TestCase):
                     f.write(content)
                 os.utime(path, ns=(1, 10 ** 9))
                 before = os.stat(path)
-                want = H.warning_lines(self.figure) + TAKEN + H.saving_lines(offsets=OFFSETS, shifts=SHIFTS)
+                want = H.warning_lines(self.figure) + taken + H.saving_lines(offsets=offsets, shifts=shifts)
                 for run in range(2):
                     self.assertEqual(export(["body.bmp"], d), (0, want))
                     with open(path, "rb") as f:
-                        self.assertEqual(f.read(), rewritten, "after export %d" % (run + 1))
+                        self.assertEqual(f.read(), content, "after export %d" % (run + 1))
                     after = os.stat(path)
-                    self.assertEqual((after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns),
-                                     run == 1 or content == rewritten, "after export %d" % (run + 1))
-                    before = after
-                self.assertTrue(k < 2 or len(rewritten) > 65536)
+                    self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns),
+                                     "after export %d" % (run + 1))
+                for i, frame in enumerate(frames_of(d)):
+                    self.assertEqual(H.diff(frame, H.compose(self.figure, i, offsets, shifts=shifts)), "", i)
 
     def test_files_that_cannot_be_written(self):
         """Status 6, after every other file is written: folders stand where

@@ -111,5 +111,58 @@ class Follow(unittest.TestCase):
                          (bad, before.st_ino, before.st_mtime_ns))
 
 
+class Merge(unittest.TestCase):
+    """Two windows on one figure, a change in each before either has saved:
+    each keeps what it changed and takes what the other did, so both
+    windows and the file end with both changes."""
+
+    def setUp(self):
+        self.xvfb = H.Xvfb()
+        self.addCleanup(self.xvfb.stop)
+        self.dir = tempfile.mkdtemp(prefix="tumblix-merge-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.path = os.path.join(self.dir, FILE)
+        H.write_figure(self.dir, H.fixture_figure())
+        self.b = Follow.window(self, {})
+        self.a = Follow.window(self, {})
+
+    def settled(self, offsets):
+        """Both windows show offsets, and the file holds them."""
+        text = H.placement_text(offsets)
+        for run in (self.a, self.b):
+            run.wait_title("Tumblix  onion  " + text)
+        H.wait_until(lambda: Follow.read(self) == (text + "\n").encode(), what="the file holding " + text)
+
+    def close_both(self):
+        for run in (self.a, self.b):
+            run.close()
+            self.assertEqual(run.wait()[0], 0)
+
+    def test_a_change_in_each_window_is_kept_in_both(self):
+        for n in range(1, 6):
+            with self.subTest(round=n):
+                # Two keys of the same effect, so that no key follows itself.
+                self.a.keys("Down" if n % 2 else "KP_2")
+                self.b.keys("Next" if n % 2 else "KP_3")
+                self.settled(dict(bgoffy=n, armoffy=n))
+        for run in (self.a, self.b):
+            self.assertNotIn("kept over", run.stderr)
+        self.close_both()
+
+    def test_a_field_changed_in_both_keeps_each_windows_own_and_says_so(self):
+        self.a.keys("Prior")   # arms -1
+        self.b.keys("Next")    # arms +1
+        # The window that saves second finds the other's value in the file:
+        # it keeps its own, says so, and the other takes it.
+        line = {self.a: "arms: this window's -1 kept over the file's +1\n",
+                self.b: "arms: this window's +1 kept over the file's -1\n"}
+        H.wait_until(lambda: any(line[run] in run.stderr for run in line), what="a line of a field kept")
+        keeper = self.a if line[self.a] in self.a.stderr else self.b
+        other = self.b if keeper is self.a else self.a
+        self.assertNotIn("kept over", other.stderr)
+        self.settled(dict(armoffy=-1 if keeper is self.a else 1))
+        self.close_both()
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

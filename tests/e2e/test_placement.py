@@ -56,8 +56,6 @@ def exported_lines(offsets=None, shifts=None):
 BAD_FILES = (
     ("missing", None, "no such file"),
     ("a folder", "folder", "a folder, not a file"),
-    ("empty", b"", "no placement in it"),
-    ("comments only", b"# nothing yet\n\n   # still nothing\n", "no placement in it"),
     ("too few values", b"body 1  arms 2  face 3  w 4\n", 'line 1: expected a number after "body"'),
     ("too many values", b"body 1 2 3  arms 4  face 5  w 6\n", 'line 1: a number too many after "body"'),
     ("misspelt word", b"body 1 2  arms 3  fcae 4  w 5\n", 'line 1: "fcae" is ' + FIELDS_WORDS),
@@ -112,6 +110,9 @@ GOOD_FILES = (
     (b"body +2 -1  arms -3  face +1  w -2\n", dict(bgoffx=2, bgoffy=-1, armoffy=-3, faceoffy=1, armw=-2), {}),
     (b"body 1 2  face 3  arms 4  w 5\n", dict(bgoffx=1, bgoffy=2, armoffy=4, faceoffy=3, armw=5), {}),
     (b"body 2 -1\n", dict(bgoffx=2, bgoffy=-1), {}),
+    (b"", {}, {}),   # no placement: all zero
+    (b"w -1\n", dict(armw=-1), {}),
+    (b"# nothing yet\n\n   # still nothing\n", {}, {}),
     (b"w -1\nframe 5  feet 0 3\n# later\nframe 3  face 0 -1  arm-r -1 +2\n", dict(armw=-1),
      {3: {"arm-r": (-1, 2), "face": (0, -1)}, 5: {"feet": (0, 3)}}),
     (b"w 1\nframe 3  arm-r -1 2  ms 150\nframe 6 ms 40\nframe 0 ms 100\n", dict(armw=1),

@@ -33,3 +33,12 @@ SDL_Surface *keyed(SDL_Surface *s);
 
 void fill(SDL_Surface *s, int x, int y, int w, int h, rgb c);
 rgb pixel_at(SDL_Surface *s, int x, int y);
+
+// Changes the tuning as the program does, outside the undo history.
+template <typename Change>
+void retune(Change change)
+{
+    begin_tuning();
+    change(change_tuning());
+    end_tuning(false);
+}

@@ -129,7 +129,7 @@ protected:
     }
     static void set(const offsets &o)
     {
-        bgoffx = o.bgoffx, bgoffy = o.bgoffy, armoffy = o.armoffy, faceoffy = o.faceoffy, armw = o.armw;
+        retune([&o](tuning_value &t) { t.offsets = {o.bgoffx, o.bgoffy, o.armoffy, o.faceoffy, o.armw}; });
     }
     // Each layer centred on a w x h target, shifted as the layer table says.
     picture expect(int frame, const offsets &o, int w, int h) const
@@ -199,7 +199,7 @@ TEST_F(composer, SwaysTheBodyByFrame)
 // Frame 2, no sway, arms spread by 2: points worked out by hand from the parts' sizes.
 TEST_F(composer, StacksLayersInOrderAndSeesThroughMagenta)
 {
-    armw = 2;
+    set({0, 0, 0, 0, 2});
     blit_nana(screen, 2);
     struct {
         int x, y;
@@ -228,7 +228,7 @@ TEST_F(composer, StacksLayersInOrderAndSeesThroughMagenta)
 // exactly as over magenta, and the ground shows wherever they are magenta.
 TEST_F(composer, DrawsOverAGroundGiven)
 {
-    armw = 2;
+    set({0, 0, 0, 0, 2});
     blit_nana(screen, 2);
     SDL_Surface *plain = display_surface(128, 128, magenta);
     SDL_BlitSurface(screen, nullptr, plain, nullptr);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tumblix.h"
+#include "support.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ TEST(clock, EachFrameWaitsItsOwnDuration)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::copy(c.ms.begin(), c.ms.end(), durations.begin());
+        retune([&c](tuning_value &t) { std::copy(c.ms.begin(), c.ms.end(), t.animations[0].durations.begin()); });
         ticking = false;
         int frame = 0;
         for (size_t k = 0; k < c.steps.size(); k++) {
@@ -197,7 +197,7 @@ TEST(clock, EachFrameWaitsItsOwnDuration)
                 frame = (frame + 1) & 7;
         }
     }
-    durations.fill(100);
+    retune([](tuning_value &t) { t.animations[0].durations.fill(100); });
 }
 
 // The wait is for the duration of the frame last given to tick_frame.
@@ -213,14 +213,16 @@ TEST(clock, SaysHowLongTheFrameOnShowHasLeft)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "frame " << c.frame << " of " << c.ms << " ms, now " << c.now);
-        durations.fill(100);
-        durations[size_t(c.frame)] = c.ms;
+        retune([&c](tuning_value &t) {
+            t.animations[0].durations.fill(100);
+            t.animations[0].durations[size_t(c.frame)] = c.ms;
+        });
         ticking = true;
         ticks = 5000;
         ASSERT_EQ(tick_frame(5000, c.frame), frame_wait);
         EXPECT_EQ(clock_wait(c.now), c.want);
     }
-    durations.fill(100);
+    retune([](tuning_value &t) { t.animations[0].durations.fill(100); });
 }
 
 // A loop that sleeps exactly as long as the clock says draws each frame the
@@ -228,7 +230,8 @@ TEST(clock, SaysHowLongTheFrameOnShowHasLeft)
 // stall catches up the frames owed at their own lengths.
 TEST(clock, WaitingAsToldGivesEachFrameItsDuration)
 {
-    durations = {100, 150, 400, 20, 100, 2000, 40, 100};
+    retune([](tuning_value &t) { t.animations[0].durations = {100, 150, 400, 20, 100, 2000, 40, 100}; });
+    const std::array<int, frames_max> &durations = tuned_animation().durations;
     for (Uint32 from : {Uint32(5000), Uint32(0u - 1000u)}) {
         SCOPED_TRACE(::testing::Message() << "from " << from);
         ticking = false;
@@ -260,7 +263,7 @@ TEST(clock, WaitingAsToldGivesEachFrameItsDuration)
             EXPECT_EQ(draws[k] - draws[k - 1], want) << "before frame " << shown[k];
         }
     }
-    durations.fill(100);
+    retune([](tuning_value &t) { t.animations[0].durations.fill(100); });
 }
 
 // ] and [ stop at 20 and 2000 ms; every frame at once is refused whole when
@@ -288,14 +291,14 @@ TEST(clock, DurationsStayWithinTheirRange)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        durations.fill(100);
+        animation_tuning t = usual_tuning().animations[0];
+        std::array<int, frames_max> &durations = t.durations;
         durations[5] = c.start;
-        EXPECT_EQ(retime(c.frame, c.step), c.changes);
+        EXPECT_EQ(retime(t, c.frame, c.step), c.changes);
         EXPECT_EQ(durations[5], c.changes && c.frame != 4 ? c.start + c.step : c.start);
         EXPECT_EQ(durations[0], c.changes && c.frame < 0 ? 100 + c.step : 100);
         EXPECT_EQ(durations[4], c.changes && c.frame != 5 ? 100 + c.step : 100);
     }
-    durations.fill(100);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "support.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(figure, APlacementFileOfTheFiguresOwnFramesAndParts)
     }
     EXPECT_EQ(placement_lines(), "body +0 +0  arms +0  face +0  w +0\nframe 5  cape +1 +2  head -1 +0\n");
     set_shape(default_shape());
-    shifts = {};
+    retune([](tuning_value &t) { t = usual_tuning(); });
 }
 
 // The largest figure's largest placement, written into a text of all but
@@ -188,28 +189,23 @@ TEST(figure, TheLargestPlacementOfTheLargestFigureReadsAgain)
     ASSERT_EQ(read_shape(file.data(), file.size(), s, why, sizeof why), 0) << why;
     ASSERT_EQ(s.parts.size(), size_t(parts_max));
     set_shape(s);
-    for (int f = 0; f < frames_max; f++) {
-        durations[size_t(f)] = 2000;
-        for (int k = 0; k < parts_max; k++)
-            shifts[size_t(f)][size_t(k)] = {-1000000, -1000000};
-    }
-    for (int *offset : tuneoffsets)
-        *offset = -1000000;
+    retune([](tuning_value &t) {
+        for (int f = 0; f < frames_max; f++) {
+            t.animations[0].durations[size_t(f)] = 2000;
+            for (int k = 0; k < parts_max; k++)
+                t.animations[0].shifts[size_t(f)][size_t(k)] = {-1000000, -1000000};
+        }
+        t.offsets.fill(-1000000);
+    });
     const std::string lines = placement_lines();
     const std::string head = "w 0\r\n";
     const std::string text = std::string(size_t(placement_max_size) - head.size() - 1, '#') + "\n" + head;
     const std::string got = placement_rewritten(text.data(), text.size());
     EXPECT_LE(got.size(), size_t(placement_max_size + placement_room));  // the file reads, not refused unread
-    shifts = {};
-    durations.fill(100);
-    for (int *offset : tuneoffsets)
-        *offset = 0;
+    retune([](tuning_value &t) { t = usual_tuning(); });
     EXPECT_EQ(read_placement(got.data(), got.size(), why, sizeof why), 0) << why;
     EXPECT_EQ(placement_lines(), lines);
-    shifts = {};
-    durations.fill(100);
-    for (int *offset : tuneoffsets)
-        *offset = 0;
+    retune([](tuning_value &t) { t = usual_tuning(); });
     set_shape(default_shape());
 }
 

@@ -69,10 +69,11 @@ TEST(keys, MoveTheirOwnOffsetByOnePixel)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
+        tuning_value t = usual_tuning();
         for (SDLKey k : c.keys)
-            tune_nana(k, SDLMod(c.mods));
-        EXPECT_EQ((offsets{bgoffx, bgoffy, armoffy, faceoffy, armw}), c.want);
+            tune_nana(t, k, SDLMod(c.mods));
+        const std::array<int, noffsets> &o = t.offsets;
+        EXPECT_EQ((offsets{o[0], o[1], o[2], o[3], o[4]}), c.want);
     }
 }
 
@@ -80,15 +81,14 @@ TEST(keys, MoveTheirOwnOffsetByOnePixel)
 // already be let go (or pressed), and SDL's present state would say otherwise.
 TEST(keys, ShiftComesFromTheEventNotFromTheStateNow)
 {
-    armw = 0;
+    tuning_value t = usual_tuning();
     SDL_SetModState(KMOD_LSHIFT);
-    tune_nana(SDLK_w, KMOD_NONE);
-    EXPECT_EQ(armw, -1);
+    tune_nana(t, SDLK_w, KMOD_NONE);
+    EXPECT_EQ(t.offsets[offset_w], -1);
     SDL_SetModState(KMOD_NONE);
-    tune_nana(SDLK_w, KMOD_RSHIFT);
-    tune_nana(SDLK_w, KMOD_LSHIFT);
-    EXPECT_EQ(armw, 1);
-    armw = 0;
+    tune_nana(t, SDLK_w, KMOD_RSHIFT);
+    tune_nana(t, SDLK_w, KMOD_LSHIFT);
+    EXPECT_EQ(t.offsets[offset_w], 1);
 }
 
 TEST(keys, PlusAndMinusZoomOneStep)

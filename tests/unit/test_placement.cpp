@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "support.h"
 
 namespace {
 
@@ -19,16 +20,15 @@ constexpr int ms = -1;  // as a moved's part: dx is the frame's duration
 // and every duration not named 100 ms.
 void place(const std::array<int, 5> &v, const std::vector<moved> &moves)
 {
-    bgoffx = v[0], bgoffy = v[1], armoffy = v[2], faceoffy = v[3], armw = v[4];
-    for (auto &frame : shifts)
-        for (shift &s : frame)
-            s = {0, 0};
-    durations.fill(100);
-    for (const moved &m : moves)
-        if (m.part == ms)
-            durations[size_t(m.frame)] = m.dx;
-        else
-            shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
+    retune([&](tuning_value &t) {
+        t = usual_tuning();
+        t.offsets = v;
+        for (const moved &m : moves)
+            if (m.part == ms)
+                t.animations[0].durations[size_t(m.frame)] = m.dx;
+            else
+                t.animations[0].shifts[size_t(m.frame)][size_t(m.part)] = {m.dx, m.dy};
+    });
 }
 
 std::string read_text(const char *text, std::string *why = nullptr)
@@ -110,6 +110,8 @@ TEST(placement, ReadsHandWrittenFiles)
         {"a comment after a blank ends any line", "body 1 2 # hero\nframe 0  ms 120   # contact\nframe 1\t#x\n",
          "body +1 +2  arms +0  face +0  w +0\nframe 0  ms 120\n"},
         {"a byte-order mark", "\xEF\xBB\xBF" "# mine\r\nbody 1 2\r\n", "body +1 +2  arms +0  face +0  w +0\n"},
+        {"empty: no placement, all zero", "", "body +0 +0  arms +0  face +0  w +0\n"},
+        {"comments alone: no placement, all zero", "# nothing yet\n\n  # still nothing", "body +0 +0  arms +0  face +0  w +0\n"},
     };
     for (const auto &c : cases) {
         place({9, 9, 9, 9, 9}, {{1, part_body, 9, 9}, {1, ms, 990, 0}});
@@ -175,6 +177,10 @@ TEST(placement, RewritesAHandWrittenFileInPlace)
          {1, 2, 0, 0, 0}, {{0, part_feet, 1, 1}},
          "body +1 +2  arms +0  face +0  w +0\nframe 0  feet +1 +1\n"},
         {"no text", "", {}, {}, "body +0 +0  arms +0  face +0  w +0\n"},
+        {"comments alone: the placement after them", "# mine\r\n\n# later", {1, 2, 0, 0, 0}, {{3, part_legs, 1, 0}},
+         "# mine\r\n\n# later\r\nbody +1 +2  arms +0  face +0  w +0\r\nframe 3  legs +1 +0\r\n"},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", {0, 0, 0, 0, 1}, {},
+         "\xEF\xBB\xBF" "body +0 +0  arms +0  face +0  w +1\n"},
         {"durations rewritten in place, first on their lines, a line for a duration alone", hero,
          {1, 2, 3, 0, 0}, {{2, part_armr, 1, 1}, {2, ms, 150, 0}, {5, ms, 40, 0}, {6, ms, 20, 0}},
          "# hero, by hand\n\nbody +1 +2  arms +3  face +0  w +0\n# the arm swings\nframe 2  ms 150  arm-r +1 +1\n\n"
@@ -221,8 +227,6 @@ TEST(placement, RefusesAFileSayingWhichLineAndWhatIsWrong)
         const char *text;
         std::string why;
     } cases[] = {
-        {"empty", "", "no placement in it"},
-        {"comments only", "# nothing\n\n", "no placement in it"},
         {"a frame line before the first line", "# mine\nframe 1  legs 1 1\nbody 0 0\n",
          "line 2: a frame line before the line of body, arms, face and w"},
         {"no number after frame", "body 0 0\nframe\n",
@@ -318,6 +322,53 @@ TEST(placement, WhatASaveWritesReadsAgain)
 
 // The saver waits placement_quiet ms after the last change, across the
 // clock's wrap at 2^32 ms too.
+// Two placements from one base, field by field: what this window changed
+// stays, the rest is the file's; a field both changed to different values
+// keeps this window's and is listed.
+TEST(placement, MergesTwoChangesOfOneBase)
+{
+    struct field {
+        int base, mine, theirs, want;
+        bool conflict;
+    } cases[] = {
+        {0, 0, 0, 0, false},    // nobody's
+        {0, -1, 0, -1, false},  // mine alone
+        {0, 0, 2, 2, false},    // the file's alone
+        {0, 3, 3, 3, false},    // both, alike
+        {1, -1, 2, -1, true},   // both, differently
+    };
+    for (const field &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " " << c.mine << " " << c.theirs);
+        // The field as the arms' offset, as frame 3's shift of the face (dy), and as frame 5's duration.
+        tuning_value base = usual_tuning(), mine = base, theirs = base;
+        const auto put = [](tuning_value &t, int v) {
+            t.offsets[offset_arms] = v;
+            t.animations[0].shifts[3][part_face] = {0, v};
+            t.animations[0].durations[5] = 100 + v;
+        };
+        put(base, c.base), put(mine, c.mine), put(theirs, c.theirs);
+        mine.offsets[offset_bodyx] = 4;    // fields the one changed and the other did not
+        theirs.animations[0].shifts[1][part_legs] = {1, 1};
+        std::vector<tuning_conflict> both;
+        const tuning_value got = merge_tuning(base, mine, theirs, both);
+        tuning_value want = base;
+        put(want, c.want);
+        want.offsets[offset_bodyx] = 4;
+        want.animations[0].shifts[1][part_legs] = {1, 1};
+        EXPECT_TRUE(same_tuning(got, want));
+        ASSERT_EQ(both.size(), c.conflict ? 3u : 0u);
+        if (c.conflict) {
+            // In the file's order: the offsets, then frame by frame.
+            EXPECT_EQ((std::array<int, 4>{both[0].frame, both[0].which, both[0].mine.dx, both[0].theirs.dx}),
+                      (std::array<int, 4>{-1, offset_arms, c.mine, c.theirs}));
+            EXPECT_EQ((std::array<int, 4>{both[1].frame, both[1].which, both[1].mine.dy, both[1].theirs.dy}),
+                      (std::array<int, 4>{3, part_face, c.mine, c.theirs}));
+            EXPECT_EQ((std::array<int, 4>{both[2].frame, both[2].which, both[2].mine.dx, both[2].theirs.dx}),
+                      (std::array<int, 4>{5, -1, 100 + c.mine, 100 + c.theirs}));
+        }
+    }
+}
+
 TEST(placement, AChangeIsDueAfterAQuietSpell)
 {
     struct {

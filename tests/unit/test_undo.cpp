@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "support.h"
 
 namespace {
 
@@ -14,24 +15,25 @@ namespace {
 std::string placement()
 {
     const char *names[5] = {"bgoffx", "bgoffy", "armoffy", "faceoffy", "armw"};
-    const int values[5] = {bgoffx, bgoffy, armoffy, faceoffy, armw};
+    const std::array<int, noffsets> &values = tuned().offsets;
+    const animation_tuning &t = tuned_animation();
     std::string s;
     char text[64];
     for (int k = 0; k < 5; k++)
-        if (values[k]) {
-            snprintf(text, sizeof text, "%s%s %+d", s.empty() ? "" : "  ", names[k], values[k]);
+        if (values[size_t(k)]) {
+            snprintf(text, sizeof text, "%s%s %+d", s.empty() ? "" : "  ", names[k], values[size_t(k)]);
             s += text;
         }
     for (int i = 0; i < shape().frames; i++)
         for (int p = 0; p < int(shape().parts.size()); p++)
-            if (shifts[i][p].dx || shifts[i][p].dy) {
+            if (t.shifts[i][p].dx || t.shifts[i][p].dy) {
                 snprintf(text, sizeof text, "%s%d.%s %+d %+d", s.empty() ? "" : "  ", i,
-                         shape().parts[size_t(p)].name.c_str(), shifts[i][p].dx, shifts[i][p].dy);
+                         shape().parts[size_t(p)].name.c_str(), t.shifts[i][p].dx, t.shifts[i][p].dy);
                 s += text;
             }
     for (int i = 0; i < shape().frames; i++)
-        if (durations[i] != 100) {
-            snprintf(text, sizeof text, "%s%d.ms %d", s.empty() ? "" : "  ", i, durations[i]);
+        if (t.durations[i] != 100) {
+            snprintf(text, sizeof text, "%s%d.ms %d", s.empty() ? "" : "  ", i, t.durations[i]);
             s += text;
         }
     return s.empty() ? "zero" : s;
@@ -39,9 +41,8 @@ std::string placement()
 
 void reset()
 {
-    bgoffx = bgoffy = armoffy = faceoffy = armw = 0;
-    shifts = {};
-    durations.fill(100);
+    show_animation(0);
+    retune([](tuning_value &t) { t = usual_tuning(); });
     forget_changes();
 }
 
@@ -54,28 +55,30 @@ struct action {
                                      // load: bgoffx, armw, face dx in frame 2
 };
 
-// Does it as the keys do, between begin_change and end_change; whether the
+// Does it as the keys do, between begin_tuning and end_tuning; whether the
 // placement changed (for undo and redo, whether there was a step).
 bool apply(const action &x)
 {
     switch (x.what) {
-    case undo: return undo_change(0);
-    case redo: return redo_change(0);
+    case undo: return undo_change();
+    case redo: return redo_change();
     default: break;
     }
-    begin_change();
+    begin_tuning();
+    tuning_value &t = change_tuning();
+    animation_tuning &on_show = t.animations[size_t(animation_on_show())];
     if (x.what == tune)
-        tune_nana(SDLKey(x.a), KMOD_NONE);
+        tune_nana(t, SDLKey(x.a), KMOD_NONE);
     else if (x.what == move)
-        move_part(x.a, x.b, x.c, x.d);
+        move_part(on_show, x.a, x.b, x.c, x.d);
     else if (x.what == time)
-        retime(x.a, x.b);
+        retime(on_show, x.a, x.b);
     else {
-        bgoffx = x.a;
-        armw = x.b;
-        shifts[2][part_face].dx = x.c;
+        t.offsets[offset_bodyx] = x.a;
+        t.offsets[offset_w] = x.b;
+        on_show.shifts[2][part_face].dx = x.c;
     }
-    return end_change(0);
+    return end_tuning();
 }
 
 TEST(undo, HistoryOfMixedChanges)
@@ -143,27 +146,64 @@ TEST(undo, HistoryOfMixedChanges)
     reset();
 }
 
-// The frame on show looks the same whatever its duration: a change of
-// durations alone, done, undone or redone, asks for no redraw.
-TEST(undo, DurationsAloneLeaveThePictureAsItIs)
+// Every real change, done, undone or redone, is a new revision; a change
+// that changes nothing is none. The frame on show looks the same whatever
+// its duration: durations alone are no new picture.
+TEST(undo, RevisionsFollowRealChangesOnly)
+{
+    struct {
+        const char *name;
+        std::vector<action> actions;  // the last one is looked at
+        bool changed, pictured;
+    } cases[] = {
+        {"a key that changes nothing", {{tune, SDLK_ESCAPE}}, false, false},
+        {"a move of no part", {{move, -1, 3, 1, 0}}, false, false},
+        {"a duration out of range", {{time, 3, -90}}, false, false},
+        {"nothing to undo", {{undo}}, false, false},
+        {"a tuning key", {{tune, SDLK_KP4}}, true, true},
+        {"a move", {{move, part_face, 2, 1, 0}}, true, true},
+        {"a duration", {{time, 2, 10}}, true, false},
+        {"a duration undone", {{time, 2, 10}, {undo}}, true, false},
+        {"a move undone", {{move, part_face, 2, 1, 0}, {undo}}, true, true},
+        {"a move redone", {{move, part_face, 2, 1, 0}, {undo}, {redo}}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        for (size_t n = 0; n + 1 < c.actions.size(); n++)
+            apply(c.actions[n]);
+        const unsigned revision = tuning_revision(), pictured = picture_revision();
+        EXPECT_EQ(apply(c.actions.back()), c.changed);
+        EXPECT_EQ(tuning_revision() != revision, c.changed);
+        EXPECT_EQ(picture_revision() != pictured, c.pictured);
+    }
+    reset();
+}
+
+// A step remembers the animation it was made in: undo and redo show it
+// again, whichever is on show.
+TEST(undo, UndoShowsTheAnimationOfItsStep)
 {
     reset();
-    take_redraw();
-    EXPECT_TRUE(apply({time, 2, 10}));
-    EXPECT_FALSE(take_redraw());
-    EXPECT_TRUE(undo_change(0));
-    EXPECT_FALSE(take_redraw());
-    EXPECT_TRUE(redo_change(0));
-    EXPECT_FALSE(take_redraw());
+    retune([](tuning_value &t) { t.animations.resize(2, t.animations[0]); });
+    show_animation(1);
     EXPECT_TRUE(apply({move, part_face, 2, 1, 0}));
-    EXPECT_TRUE(take_redraw());
-    begin_change();  // as L does, the shifts and a duration at once
-    shifts[1][part_legs].dx = 3;
-    durations[1] = 300;
-    EXPECT_TRUE(end_change(0));
-    EXPECT_TRUE(take_redraw());
-    EXPECT_TRUE(undo_change(0));
-    EXPECT_TRUE(take_redraw());
+    EXPECT_EQ(tuned().animations[1].shifts[2][part_face].dx, 1);
+    EXPECT_EQ(tuned().animations[0].shifts[2][part_face].dx, 0);
+    show_animation(0);
+    EXPECT_TRUE(apply({tune, SDLK_KP4}));  // a figure's offset, made in animation 0
+    show_animation(1);
+    EXPECT_TRUE(undo_change());
+    EXPECT_EQ(animation_on_show(), 0);
+    EXPECT_EQ(tuned().offsets[offset_bodyx], 0);
+    EXPECT_TRUE(undo_change());
+    EXPECT_EQ(animation_on_show(), 1);
+    EXPECT_EQ(tuned().animations[1].shifts[2][part_face].dx, 0);
+    show_animation(0);
+    EXPECT_TRUE(redo_change());
+    EXPECT_EQ(animation_on_show(), 1);
+    EXPECT_EQ(tuned().animations[1].shifts[2][part_face].dx, 1);
+    EXPECT_EQ(tuned().animations[0].shifts[2][part_face].dx, 0);
     reset();
 }
 
@@ -174,17 +214,17 @@ TEST(undo, KeepsTheLastTenThousandSteps)
     for (int k = 0; k < n; k++)
         apply({move, part_face, k % 2 ? -1 : 4, 0, 1});  // frame 4 or every frame, one down
     int undone = 0;
-    while (undo_change(0))
+    while (undo_change())
         undone++;
     EXPECT_EQ(undone, int(undo_limit));
     // The five oldest steps stay done: three in frame 4, two in every frame.
-    EXPECT_EQ(shifts[4][part_face].dy, 5);
-    EXPECT_EQ(shifts[0][part_face].dy, 2);
+    EXPECT_EQ(tuned_animation().shifts[4][part_face].dy, 5);
+    EXPECT_EQ(tuned_animation().shifts[0][part_face].dy, 2);
     int redone = 0;
-    while (redo_change(0))
+    while (redo_change())
         redone++;
     EXPECT_EQ(redone, int(undo_limit));
-    EXPECT_EQ(shifts[4][part_face].dy, n);
+    EXPECT_EQ(tuned_animation().shifts[4][part_face].dy, n);
     reset();
 }
 
@@ -213,17 +253,17 @@ TEST(undo, MovesStopAtThePlacementLimit)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        shifts[5][part_face].dx = c.start;
-        EXPECT_EQ(move_part(part_face, c.frame, c.dx, 0), c.ends != c.start);
-        EXPECT_EQ(shifts[5][part_face].dx, c.ends);
-        EXPECT_EQ(shifts[0][part_face].dx, c.frame < 0 ? c.ends - c.start : 0);
+        animation_tuning t = usual_tuning().animations[0];
+        t.shifts[5][part_face].dx = c.start;
+        EXPECT_EQ(move_part(t, part_face, c.frame, c.dx, 0), c.ends != c.start);
+        EXPECT_EQ(t.shifts[5][part_face].dx, c.ends);
+        EXPECT_EQ(t.shifts[0][part_face].dx, c.frame < 0 ? c.ends - c.start : 0);
     }
     // The tuning keys stop there too.
-    reset();
-    bgoffx = -placement_limit;
-    tune_nana(SDLK_KP4, KMOD_NONE);
-    EXPECT_EQ(bgoffx, -placement_limit);
-    reset();
+    tuning_value t = usual_tuning();
+    t.offsets[offset_bodyx] = -placement_limit;
+    tune_nana(t, SDLK_KP4, KMOD_NONE);
+    EXPECT_EQ(t.offsets[offset_bodyx], -placement_limit);
 }
 
 TEST(undo, TabChoosesEachPartInDrawingOrder)
