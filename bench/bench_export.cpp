@@ -2,10 +2,13 @@
 // (the eight frames, the sheet, its data file, the preview and the placement),
 // timing each phase: the program's own loading and export code without its
 // window. With --frames-only it writes the eight frames alone; with --alpha
-// it loads and exports as tumblix --alpha does.
-// Usage: bench_export bgnd.bmp [--frames-only] [--alpha]   (seq/ in, the files out of the working directory)
+// it loads and exports as tumblix --alpha does, and with the sheet's options
+// as tumblix does with them.
+// Usage: bench_export bgnd.bmp [--frames-only] [--alpha] [--padding P] [--extrude E] [--scale K] [--layers]
+// (seq/ in, the files out of the working directory)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "config.h"
@@ -16,16 +19,37 @@ static double now_ms()
     return ms(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The sheet's options as tumblix takes them; false for any other word.
+static bool sheet_option(int argc, char *argv[], int &k)
+{
+    static const struct {
+        const char *name;
+        int *value;
+    } numbers[] = {{"--padding", &sheetpadding}, {"--extrude", &sheetextrude}, {"--scale", &sheetscale}};
+    if (strcmp(argv[k], "--layers") == 0)
+        return layersheets = true;
+    for (const auto &n : numbers)
+        if (strcmp(argv[k], n.name) == 0 && k + 1 < argc) {
+            *n.value = atoi(argv[++k]);
+            return true;
+        }
+    return false;
+}
+
 int main(int argc, char *argv[])
 {
     bool frames_only = false, bad = argc < 2;
     for (int k = 2; k < argc; k++) {
-        frames_only |= strcmp(argv[k], "--frames-only") == 0;
-        usealpha |= strcmp(argv[k], "--alpha") == 0;
-        bad |= strcmp(argv[k], "--frames-only") != 0 && strcmp(argv[k], "--alpha") != 0;
+        if (strcmp(argv[k], "--frames-only") == 0)
+            frames_only = true;
+        else if (strcmp(argv[k], "--alpha") == 0)
+            usealpha = true;
+        else
+            bad |= !sheet_option(argc, argv, k);
     }
     if (bad) {
-        fprintf(stderr, "Syntax:  bench_export bgnd.bmp [--frames-only] [--alpha]\n");
+        fprintf(stderr, "Syntax:  bench_export bgnd.bmp [--frames-only] [--alpha] [--padding P] [--extrude E] "
+                        "[--scale K] [--layers]\n");
         return 4;
     }
     const double t0 = now_ms();

@@ -209,7 +209,7 @@ static void BM_encode_sheet_png(benchmark::State &state)
     sheet_pixels(eight_frames(), frames);
     std::vector<Uint8> png;
     for (auto _ : state)
-        if (!encode_sheet(frames, {0, 0, 128, 128}, png))
+        if (!encode_sheet(frames, plan_sheet({0, 0, 128, 128}), png))
             state.SkipWithError("the sheet could not be made");
     state.counters["bytes"] = double(png.size());
 }
@@ -221,11 +221,26 @@ static void BM_encode_preview_gif(benchmark::State &state)
     std::vector<Uint8> gif;
     char why[128];
     for (auto _ : state)
-        if (!encode_preview(frames, 0, gif, why, sizeof why))
+        if (!encode_preview(frames, 0, 128, 128, gif, why, sizeof why))
             state.SkipWithError(why);
     state.counters["bytes"] = double(gif.size());
 }
 BENCHMARK(BM_encode_preview_gif)->Unit(benchmark::kMicrosecond);
+
+// The same loop as the WebP every export writes beside the GIF, from the
+// sheet's RGBA frames.
+static void BM_encode_preview_webp(benchmark::State &state)
+{
+    static Uint8 frames[8 * 128 * 128 * 4];
+    sheet_pixels(eight_frames(), frames);
+    std::vector<Uint8> webp;
+    char why[128];
+    for (auto _ : state)
+        if (!encode_webp(frames, 0, 128, 128, webp, why, sizeof why))
+            state.SkipWithError(why);
+    state.counters["bytes"] = double(webp.size());
+}
+BENCHMARK(BM_encode_preview_webp)->Unit(benchmark::kMicrosecond);
 
 // The whole export: eight frames composed and written to out00.bmp..out07.bmp,
 // with the sheet, its data file and the preview, in a temporary directory;

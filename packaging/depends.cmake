@@ -1,5 +1,6 @@
 # Included by cpack (CPACK_PROJECT_CONFIG_FILE): the package's Depends line is
-# what dpkg-shlibdeps finds for the binary, except that SDL 1.2 may be either
+# what dpkg-shlibdeps finds for the binary (libwebp7 and libwebpmux3 for the
+# WebP preview among them), except that SDL 1.2 may be either
 # library, classic SDL or sdl12-compat (SDL 1.2 on SDL2), which
 # dpkg-shlibdeps cannot know; and the font --desktop's notice is written in,
 # which no library names.

@@ -199,6 +199,16 @@ void compose_rgba(Uint8 *rgba, int anim, int frame)
     each_layer(anim, loop_frame(anim, frame), [rgba](SDL_Surface *src, int dx, int dy) { lay_layer(rgba, src, dx, dy); });
 }
 
+void compose_part_rgba(Uint8 *rgba, int anim, int frame, int part)
+{
+    const int i = loop_frame(anim, frame);
+    int dx, dy;
+    layer_offset(anim, part, i, dx, dy);
+    memset(rgba, 0, size_t(shape().w) * size_t(shape().h) * 4);
+    if (SDL_Surface *image = layer_image(anim, part, i))  // none where the animation leaves the part out
+        lay_layer(rgba, image, dx, dy);
+}
+
 // The window's frame with --alpha: the RGBA composition laid over the ground
 // (magenta, or ground copied in first), through a surface of RGBA bytes.
 static void lay_over_ground(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground)

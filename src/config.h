@@ -67,7 +67,22 @@ constexpr const char *sheet_file = "out-sheet.png";          // the frames left 
 constexpr int sheet_width_max = 4096;
 constexpr const char *sheet_data_file = "out-sheet.json";    // where they lie in it
 constexpr const char *preview_file = "out-preview.gif";      // the loop, animated
-// --name NAME (or --name=NAME) names those three and the tag instead; without
+constexpr const char *webp_file = "out-preview.webp";        // the loop with its alpha, animated
+// libwebp's lossless effort for it, 0 (fastest) to 9 (smallest).
+constexpr int webp_effort = 0;
+// --layers: a sheet of each part beside the sheet, the part's name after the
+// sheet's ("out-sheet-legs.png"), or after NAME and a dash with --name.
+constexpr const char *layer_sheet_stem = "out-sheet";
+// --padding P, --extrude E and --scale K: the sheet's cells P pixels apart
+// (and from its edges), each ringed with E pixels of its own edge, all K times
+// as large; counted in the sheet's pixels.
+constexpr int padding_max = 32, extrude_max = 8, scale_max = 8;
+// zlib's level for a sheet shaped by those options or with --layers (the
+// plain sheet keeps libpng's own settings).
+constexpr int sheet_png_level = 6;
+// A scaled export holds no more pixels than the largest figure does at 1x.
+constexpr long scaled_pixels_max = long(frames_max) * side_max * side_max;
+// --name NAME (or --name=NAME) names those and the tag instead; without
 // it the tag is named after the folder worked in, or this when that has no name.
 constexpr const char *name_option = "--name";
 constexpr size_t name_max = 64;

@@ -1,7 +1,7 @@
 // Frame export: the frames of each of the figure's animations, composed with
 // the current placement, as BMP files; then, from the same frames, the sprite
-// sheet, its data file and each animation's preview; then the placement. Print Screen, Ctrl+S and --export
-// all make it.
+// sheet, its data file, each animation's previews and the layer sheets; then
+// the placement. Print Screen, Ctrl+S and --export all make it.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -69,42 +69,109 @@ struct handover {
     std::string note;  // what the preview approximated, said after it is saved
 };
 
-// The sheet, trimmed with --trim, and its data file.
-static void make_sheet(handover &sheet, handover &data, const handnames &names)
+// Where the sheet, its data file, each animation's GIF and WebP and, with
+// --layers, the layer sheets go, in that order.
+static std::vector<std::string> handover_paths()
+{
+    const handnames names = export_names();
+    std::vector<std::string> paths;
+    for (const std::string &name : {names.sheet, names.data})
+        paths.push_back(handover_path(name));
+    for (int a = 0; a < animation_count(); a++)
+        for (const std::string &name : {names.preview, names.webp})
+            paths.push_back(handover_path(animation_file(name, a)));
+    for (const layer_entry &layer : layersheets ? layer_sheets() : std::vector<layer_entry>())
+        paths.push_back(handover_path(layer.image));
+    return paths;
+}
+
+// Why a scaled export's sheets and previews are not made.
+static void too_large(handover &f)
+{
+    snprintf(f.why, sizeof f.why, "at --scale %d the frames would be more than %ld pixels", sheetscale,
+             scaled_pixels_max);
+}
+
+// The sheet, trimmed with --trim, its cells placed by --scale, --extrude and
+// --padding, and its data file; the grid of those cells.
+static sheet_grid make_sheet(handover &sheet, handover &data)
 {
     if (!usealpha)
         sheet_pixels(frames_rgb.data(), frames_rgba.data());
+    const handnames names = export_names();
     const cut whole = {0, 0, shape().w, shape().h};
-    const sheet_layout layout = {trimsheet ? visible_cut(frames_rgba.data()) : whole, trimsheet,
-                                 names.sheet, names.tag};
-    sheet.made = encode_sheet(frames_rgba.data(), layout.frame, sheet.data);
-    if (!sheet.made)
+    const sheet_layout layout = {plan_sheet(trimsheet ? visible_cut(frames_rgba.data()) : whole), trimsheet,
+                                 names.sheet, names.tag,
+                                 layersheets ? layer_sheets() : std::vector<layer_entry>()};
+    const bool fits = sheet_fits(layout.grid);
+    sheet.made = fits && encode_sheet(frames_rgba.data(), layout.grid, sheet.data);
+    if (!fits)
+        too_large(sheet);
+    else if (!sheet.made)
         snprintf(sheet.why, sizeof sheet.why, "the PNG could not be made");
+    // No data file of a sheet not made: it would place frames in an older one.
     std::string json;
     sheet_data(json, layout);
     data.data.assign(json.begin(), json.end());
-    data.made = true;
+    data.made = fits;
+    if (!fits)
+        too_large(data);
+    return layout.grid;
 }
 
-// The sheet, its data file, then a preview of each animation.
+// The GIF and the WebP of an animation's loop, --scale times as large as the frames.
+static void make_previews(int anim, handover &gif, handover &webp, bool fits)
+{
+    if (!fits) {
+        too_large(gif);
+        too_large(webp);
+        gif.made = webp.made = false;
+        return;
+    }
+    const int k = sheetscale, w = shape().w * k, h = shape().h * k;
+    const size_t first = size_t(frames_before(anim)) * frame_pixels(), n = size_t(animation(anim).frames);
+    const Uint8 *own_rgb = &frames_rgb[first * 3], *own_rgba = &frames_rgba[first * 4];
+    std::vector<Uint8> rgb, rgba;
+    if (k > 1) {
+        const int rows = shape().h * int(n);  // the frames one under another
+        rgb.resize(n * frame_pixels() * 3 * size_t(k) * size_t(k));
+        rgba.resize(n * frame_pixels() * 4 * size_t(k) * size_t(k));
+        scale_pixels(own_rgb, shape().w, rows, 3, k, rgb.data());
+        scale_pixels(own_rgba, shape().w, rows, 4, k, rgba.data());
+    }
+    gif.made = encode_preview(k > 1 ? rgb.data() : own_rgb, anim, w, h, gif.data, gif.why, sizeof gif.why);
+    gif.note = gif.made ? preview_note() : "";
+    webp.made = encode_webp(k > 1 ? rgba.data() : own_rgba, anim, w, h, webp.data, webp.why, sizeof webp.why);
+}
+
+// With --layers, the sheet of each part, in the sheet's cells.
+static void make_layers(handover *layers, const sheet_grid &g, bool fits)
+{
+    for (int part = 0; part < int(shape().parts.size()); part++) {
+        handover &f = layers[part];
+        f.made = fits && encode_layer_sheet(part, g, f.data);
+        if (!fits)
+            too_large(f);
+        else if (!f.made)
+            snprintf(f.why, sizeof f.why, "the PNG could not be made");
+    }
+}
+
 int save_handover()
 {
     static std::vector<handover> files;
-    files.resize(2 + size_t(animation_count()));
-    handover &sheet = files[0], &data = files[1];
-    const handnames names = export_names();
-    sheet.name = handover_path(names.sheet);
-    data.name = handover_path(names.data);
-    for (handover &f : files)
-        f.why[0] = '\0';
-    make_sheet(sheet, data, names);
-    for (int a = 0; a < animation_count(); a++) {
-        handover &preview = files[2 + size_t(a)];
-        preview.name = handover_path(preview_name(names, a));
-        const Uint8 *first = &frames_rgb[size_t(frames_before(a)) * frame_pixels() * 3];
-        preview.made = encode_preview(first, a, preview.data, preview.why, sizeof preview.why);
-        preview.note = preview.made ? preview_note() : "";
+    const std::vector<std::string> paths = handover_paths();
+    files.resize(paths.size());
+    for (size_t k = 0; k < files.size(); k++) {
+        files[k].name = paths[k];
+        files[k].why[0] = '\0';
+        files[k].note.clear();
     }
+    const sheet_grid grid = make_sheet(files[0], files[1]);
+    for (int a = 0; a < animation_count(); a++)
+        make_previews(a, files[2 + 2 * size_t(a)], files[3 + 2 * size_t(a)], sheet_fits(grid));
+    if (layersheets)
+        make_layers(&files[2 + 2 * size_t(animation_count())], grid, sheet_fits(grid));
     // Written together, then synced one by one, as the frames are.
     for (handover &f : files) {
         f.written = f.made ? write_temp(f.name.c_str(), f.data.data(), f.data.size(), f.p) : -1;
@@ -150,11 +217,8 @@ std::vector<std::string> export_files()
     for (int a = 0; a < animation_count(); a++)
         for (int i = 0; i < animation(a).frames; i++)
             paths.push_back(frame_name(a, i));
-    const handnames names = export_names();
-    for (const std::string &name : {names.sheet, names.data})
-        paths.push_back(handover_path(name));
-    for (int a = 0; a < animation_count(); a++)
-        paths.push_back(handover_path(preview_name(names, a)));
+    for (const std::string &path : handover_paths())
+        paths.push_back(path);
     return paths;
 }
 

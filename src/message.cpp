@@ -10,7 +10,7 @@ static std::string told;         // lines told since last followed
 static std::string unsaved;      // the export's first failure: "out-sheet.png: no room on the disk"
 static int saved;                // files the export wrote
 static std::string notes;        // a start's lines for its message, printed already
-static std::string message;      // "  saved 12 files", or "" when none is on show
+static std::string message;      // "  saved 13 files", or "" when none is on show
 static std::string whole;        // the same uncut, for the window
 static Uint32 posted, lasting;   // when the message came up, and for how long (ms)
 

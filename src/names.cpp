@@ -1,4 +1,4 @@
-// Names: what the sheet, its data file and the preview are called, and the
+// Names: what the sheet, its data file and the previews are called, and the
 // name of the tag that engines play: --name's, or the folder worked in.
 #include <cerrno>
 #include <cstdio>
@@ -43,12 +43,14 @@ handnames export_names()
         n.sheet = std::string(handname) + ".png";
         n.data = std::string(handname) + ".json";
         n.preview = std::string(handname) + ".gif";
+        n.webp = std::string(handname) + ".webp";
         n.tag = handname;
         return n;
     }
     n.sheet = sheet_file;
     n.data = sheet_data_file;
     n.preview = preview_file;
+    n.webp = webp_file;
     n.tag = folder_name();
     if (n.tag.empty())
         n.tag = unnamed_tag;
@@ -56,13 +58,12 @@ handnames export_names()
 }
 
 // "hero.gif" for the first, "hero-idle.gif" for the animation idle.
-std::string preview_name(const handnames &names, int anim)
+std::string animation_file(const std::string &file, int anim)
 {
-    const std::string &preview = names.preview;
     if (anim == 0)
-        return preview;
-    const size_t dot = preview.rfind('.');
-    return preview.substr(0, dot) + "-" + animation(anim).name + preview.substr(dot);
+        return file;
+    const size_t dot = file.rfind('.');
+    return file.substr(0, dot) + "-" + animation(anim).name + file.substr(dot);
 }
 
 std::string handover_path(const std::string &name)

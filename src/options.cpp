@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -16,6 +17,8 @@ bool checkonly;
 bool desktop;
 bool exportonly;
 bool trimsheet;
+bool layersheets;
+int sheetpadding, sheetextrude, sheetscale = 1;
 const char *handname;
 std::string outfolder;
 
@@ -36,6 +39,7 @@ static bool take_flag(const char *arg)
                  : strcmp(arg, "--desktop") == 0 ? &desktop
                  : strcmp(arg, "--export") == 0  ? &exportonly
                  : strcmp(arg, "--trim") == 0    ? &trimsheet
+                 : strcmp(arg, "--layers") == 0  ? &layersheets
                                                  : nullptr;
     if (!flag)
         return false;
@@ -73,6 +77,51 @@ static bool take_name(int argc, char *argv[], int &i)
               + " letters, digits, - or _");
     handname = name;
     return true;
+}
+
+// The sheet's number options, each with its range.
+struct sheet_number {
+    const char *option;
+    int *value;
+    int least, most;
+};
+static const sheet_number sheet_numbers[] = {
+    {"--padding", &sheetpadding, 0, padding_max},
+    {"--extrude", &sheetextrude, 0, extrude_max},
+    {"--scale", &sheetscale, 1, scale_max},
+};
+
+// A number option of the sheet: --scale K or --scale=K, K within its range.
+static bool take_number(const sheet_number &n, int argc, char *argv[], int &i, bool &given)
+{
+    const char *text;
+    if (!take_value(n.option, argc, argv, i, text))
+        return false;
+    if (given)
+        wrong(std::string(n.option) + " is given twice");
+    given = true;
+    if (text && !*text)
+        wrong(std::string(n.option) + " needs a value after it");
+    if (!text || !*text)
+        return true;
+    const size_t len = strlen(text);
+    const bool digits = len > 0 && len <= 2 && strspn(text, "0123456789") == len;
+    const int value = digits ? atoi(text) : -1;
+    if (value < n.least || value > n.most)
+        wrong(std::string(n.option) + " " + text + ": a whole number from " + std::to_string(n.least) + " to "
+              + std::to_string(n.most));
+    else
+        *n.value = value;
+    return true;
+}
+
+static bool take_numbers(int argc, char *argv[], int &i)
+{
+    static bool given[std::size(sheet_numbers)];
+    for (size_t k = 0; k < std::size(sheet_numbers); k++)
+        if (take_number(sheet_numbers[k], argc, argv, i, given[k]))
+            return true;
+    return false;
 }
 
 // --out DIR or --out=DIR: an existing folder, kept as its full path, since
@@ -134,7 +183,8 @@ const char *read_options(int argc, char *argv[])
     const char *body = nullptr;
     bool twobodies = false;
     for (int i = 1; i < argc; i++)
-        if (!take_flag(argv[i]) && !take_name(argc, argv, i) && !take_out(argc, argv, i))
+        if (!take_flag(argv[i]) && !take_name(argc, argv, i) && !take_out(argc, argv, i)
+            && !take_numbers(argc, argv, i))
             take_word(argv[i], body, twobodies);
     check_together();
     // --desktop alone is a menu that gave no file: as no argument at all.

@@ -11,9 +11,11 @@
 
 constexpr int gif_colours = 255;  // a palette's 256 entries less the transparent one
 
+static int gif_w, gif_h;  // of the preview's frames: the figure's, or --scale's
+
 static int frame_pixels()
 {
-    return shape().w * shape().h;
+    return gif_w * gif_h;
 }
 
 // A frame's duration in the hundredths of a second a GIF counts, to the
@@ -141,12 +143,12 @@ static bool put_frame(GifFileType *gif, const indexed &frame, int delay)
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK
-              && EGifPutImageDesc(gif, 0, 0, shape().w, shape().h, false, map) == GIF_OK;
+              && EGifPutImageDesc(gif, 0, 0, gif_w, gif_h, false, map) == GIF_OK;
     GifFreeMapObject(map);
-    std::vector<GifPixelType> row(size_t(shape().w));
-    for (int y = 0; ok && y < shape().h; y++) {
+    std::vector<GifPixelType> row(static_cast<size_t>(gif_w));
+    for (int y = 0; ok && y < gif_h; y++) {
         std::copy_n(&frame.index[size_t(y) * row.size()], row.size(), row.data());
-        ok = EGifPutLine(gif, row.data(), shape().w) == GIF_OK;
+        ok = EGifPutLine(gif, row.data(), gif_w) == GIF_OK;
     }
     return ok;
 }
@@ -182,8 +184,10 @@ static void note_frames(const std::vector<bool> &approximated)
                  one ? "its" : "their");
 }
 
-bool encode_preview(const Uint8 *frames, int anim, std::vector<Uint8> &gif, char *why, size_t whysize)
+bool encode_preview(const Uint8 *frames, int anim, int w, int h, std::vector<Uint8> &gif, char *why, size_t whysize)
 {
+    gif_w = w;
+    gif_h = h;
     gif.clear();
     note[0] = '\0';
     const int nframes = animation(anim).frames;
@@ -207,7 +211,7 @@ bool encode_preview(const Uint8 *frames, int anim, std::vector<Uint8> &gif, char
         return false;
     }
     EGifSetGifVersion(out, true);
-    bool ok = EGifPutScreenDesc(out, shape().w, shape().h, 8, 0, nullptr) == GIF_OK && put_loop(out);
+    bool ok = EGifPutScreenDesc(out, gif_w, gif_h, 8, 0, nullptr) == GIF_OK && put_loop(out);
     for (int i = 0; ok && i < nframes; i++)
         ok = put_frame(out, indexed_frames[i], gif_delay(anim, i));
     if (!ok)

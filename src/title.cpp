@@ -66,7 +66,7 @@ std::vector<std::string> offset_items()
 // held while paused with its duration when it is not the usual, the part chosen, the onion skin, the offsets acting on the
 // figure when the placement is not all zero, the message on show, and last,
 // while the placement file does not read, that tuning is not saved:
-// "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files  (not saved)".
+// "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 13 files  (not saved)".
 void show_title()
 {
     const std::array<int, noffsets> &now = tuned().offsets;

@@ -122,6 +122,10 @@ extern bool checkonly;  // --check: the figure's files checked, no window opened
 extern bool desktop;    // --desktop: messages show in the window too
 extern bool exportonly; // --export: the figure exported once, no window opened
 extern bool trimsheet;  // --trim: the sheet holds only the frames' visible rectangle
+extern bool layersheets;  // --layers: a sheet of each part and of the body beside the sheet
+extern int sheetpadding;  // --padding: clear pixels between the sheet's cells and around them
+extern int sheetextrude;  // --extrude: pixels of each cell's edge repeated around it
+extern int sheetscale;    // --scale: the sheet and the previews this many times as large
 extern const char *handname;  // --name: the sheet's, data file's, preview's and tag's; or null
 extern std::string outfolder; // --out: the folder they are written to, as a full path; or ""
 const char *read_options(int argc, char *argv[]);  // the body path; null after the usage line
@@ -210,6 +214,7 @@ int blit_center(SDL_Surface *dst, SDL_Surface *src, int dx, int dy);
 void blit_nana(SDL_Surface *dst, int anim, int frame, SDL_Surface *ground = nullptr);
 void source_over(const Uint8 *src, Uint8 *dst);  // RGBA bytes: src laid over dst, in place
 void compose_rgba(Uint8 *rgba, int anim, int frame);  // W x H RGBA bytes, from (0, 0, 0, 0)
+void compose_part_rgba(Uint8 *rgba, int anim, int frame, int part);  // that part alone, as compose_rgba lays it
 // Where a part (in drawing order) lands in frame, as the composer lays it: its
 // keyed image, the part of it drawn (from) and where (to, before clipping to
 // the frame); false when it lies wholly outside.
@@ -307,11 +312,11 @@ int replace_file(const char *name, const void *data, size_t size);
 // Why name could not be replaced, err its errno: cause_text's words, or those of a link to a missing folder.
 void save_cause(const char *name, int err, char *buf, size_t size);
 
-// export.cpp: writing the frames, the sheet, its data file, the preview
-// and the placement; each gives the count of files it could not write
+// export.cpp: writing the frames, the sheet, its data file, the previews,
+// the layer sheets and the placement; each gives the count of files it could not write
 int export_nana();    // all of it, for Print Screen, Ctrl+S and --export
 int save_frames();    // its parts: the frames' BMP files (-1: none could be composed),
-int save_handover();  // then the sheet, its data file and the preview
+int save_handover();  // then the sheet, its data file, the previews and the layer sheets
 std::vector<std::string> export_files();  // the paths of the files above, placement aside
 void read_frame(SDL_Surface *frame, Uint8 *rgb);  // a composed frame's pixels as RGB bytes
 // A failed write's cause in the plain words the other messages use, or the
@@ -321,11 +326,11 @@ void cause_text(int err, char *buf, size_t size);
 // names.cpp: the names of what an export hands over
 bool good_name(const char *name);  // 1 to 64 letters, digits, - or _
 struct handnames {
-    std::string sheet, data, preview;  // out-sheet.png ..., or NAME.png, NAME.json, NAME.gif
+    std::string sheet, data, preview, webp;  // out-sheet.png ..., or NAME.png, NAME.json, NAME.gif, NAME.webp
     std::string tag;  // NAME, or the name of the folder worked in
 };
 handnames export_names();
-std::string preview_name(const handnames &names, int anim);  // the preview's; -NAME added after the first
+std::string animation_file(const std::string &file, int anim);  // a preview's of an animation: -NAME after the first
 std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
 std::string folder_name();  // the folder worked in: "hero" for /home/ann/hero; "" for /
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
@@ -336,29 +341,52 @@ struct cut {
     int x, y, w, h;  // within the W x H frame
 };
 cut visible_cut(const Uint8 *frames);  // every pixel of alpha above 0; 1 x 1 at 0, 0 if none
-void cut_frames(const Uint8 *frames, const cut &c, Uint8 *sheet);  // in the sheet's rows, RGBA
-struct cell {
-    int column, row;
+
+// cells.cpp: where each frame's cell lies in the sheet, with --scale,
+// --extrude and --padding; the frames given as for trim.cpp. Each animation
+// starts a new row.
+struct sheet_grid {
+    cut frame;                     // each frame's part (all of it, or what --trim keeps), at 1x
+    int scale, padding, extrude;   // the options'
+    int columns, rows;             // cells of the widest row, and rows of all the animations
+    int w, h;                      // the whole sheet's size
 };
-// Where frame of anim lies in the sheet: each animation starts a new row, a
-// row holds as many frames as fit sheet_width_max.
-cell sheet_cell(int anim, int frame);
-cell sheet_cells();  // the sheet's size: the widest row's columns, and all the rows
+sheet_grid plan_sheet(const cut &frame);    // by the options
+// Frame i's cell in the sheet (i among all the frames, animation after
+// animation), its extrusion outside it.
+cut cell_rect(const sheet_grid &g, int i);
+bool sheet_fits(const sheet_grid &g);       // its scaled frames within scaled_pixels_max
+void fill_sheet(const sheet_grid &g, const Uint8 *frames, Uint8 *sheet);  // the sheet's RGBA, g.w x g.h
+// w x h pixels of bytes each, k times as large into dst, each a k x k block.
+void scale_pixels(const Uint8 *src, int w, int h, int bytes, int k, Uint8 *dst);
 
 // sheet.cpp and preview.cpp: what an export hands to game engines, made from
 // the composed frames given as RGB bytes (the sheet: as RGBA bytes),
-// row by row, in frame order, animation after animation
+// row by row, in frame order, animation after animation; the preview's w x h each
 void sheet_pixels(const Uint8 *rgb, Uint8 *rgba);  // magenta fully transparent, the rest opaque
-bool encode_sheet(const Uint8 *frames, const cut &c, std::vector<Uint8> &png);
+bool encode_sheet(const Uint8 *frames, const sheet_grid &g, std::vector<Uint8> &png);
+struct layer_entry {
+    std::string name, image;  // the part's, and its layer sheet's file
+};
 struct sheet_layout {
-    cut frame;     // each frame's part in the sheet
+    sheet_grid grid;
     bool trimmed;  // --trim
     std::string image, tag;
+    std::vector<layer_entry> layers;  // with --layers, in drawing order
 };
 void sheet_data(std::string &json, const sheet_layout &layout);  // the frames' places and timing, as JSON
 // An animation's loop; frames: its first
-bool encode_preview(const Uint8 *frames, int anim, std::vector<Uint8> &gif, char *why, size_t whysize);
+bool encode_preview(const Uint8 *frames, int anim, int w, int h, std::vector<Uint8> &gif, char *why, size_t whysize);
 const char *preview_note();  // "" or which frames of the last preview were approximated
+
+// webp.cpp: the loop as a lossless animated WebP, alpha and all, from RGBA
+// frames of w x h, each its own duration, looping forever
+bool encode_webp(const Uint8 *frames, int anim, int w, int h, std::vector<Uint8> &webp, char *why, size_t whysize);
+
+// layers.cpp: with --layers, a sheet of each part and of the body, each
+// cell holding that part alone as placed in that frame, the sheet's cells
+std::vector<layer_entry> layer_sheets();  // their names and files, in drawing order
+bool encode_layer_sheet(int part, const sheet_grid &g, std::vector<Uint8> &png);
 
 // watch.cpp: the image files reloaded when they change on disk, and the
 // placement file taken
@@ -442,8 +470,8 @@ void file_saved();
 void file_unsaved(const char *name, const char *cause);  // cause may be ""
 bool follow_messages(Uint32 now);  // posts what was told and the export's tally, or ends
                                    // the message on show; true if the title must change
-const std::string &title_message();  // "  saved 12 files", or ""
-const std::string &window_message();  // the message on show uncut, without the spaces: "saved 12 files", or ""
+const std::string &title_message();  // "  saved 13 files", or ""
+const std::string &window_message();  // the message on show uncut, without the spaces: "saved 13 files", or ""
 Uint32 message_wait(Uint32 now);     // ms until the message on show ends, or never_due
 
 // notice.cpp: with --desktop, a failed start's lines in a window until a key or its close button

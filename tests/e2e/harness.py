@@ -552,8 +552,8 @@ def placement_text(offsets=None):
 
 
 # What an export writes besides the eight frames, in the order it says so.
-SHEET, SHEET_DATA, PREVIEW = "out-sheet.png", "out-sheet.json", "out-preview.gif"
-HANDOVER = (SHEET, SHEET_DATA, PREVIEW)
+SHEET, SHEET_DATA, PREVIEW, WEBP = "out-sheet.png", "out-sheet.json", "out-preview.gif", "out-preview.webp"
+HANDOVER = (SHEET, SHEET_DATA, PREVIEW, WEBP)
 
 
 def frames_text(shifts):
@@ -572,11 +572,12 @@ def cut_line(frames):
             if n else "")
 
 
-def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None, cut=""):
+def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shifts=None, cut="", layers=()):
     """The lines one export prints: out07.bmp down to out00.bmp, each followed
     by its "Couldn't save" line when its number is in failed; the sheet, its
-    data file and the preview, each followed by its "Couldn't save" line and
-    its cause when causes (a name: cause mapping) names it; with --alpha its
+    data file and the previews, each followed by its "Couldn't save" line and
+    its cause when causes (a name: cause mapping) names it; with --layers
+    the layer sheets named in layers; with --alpha its
     cut line (cut_line); then the placement it used (with its shifts), and,
     when placement_saved is not True, the "Couldn't save" line of
     out-placement.txt and the cause placement_saved gives."""
@@ -589,6 +590,7 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
         text += "Saving %s\n" % name
         if name in (causes or {}):
             text += "Couldn't save %s\n%s\n" % (name, causes[name])
+    text += "".join("Saving %s\n" % name for name in layers)
     text += cut
     text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
     if placement_saved is not True:
@@ -674,6 +676,21 @@ def magick_rgba(path, timeout=DEFAULT_TIMEOUT):
     ImageMagick decodes them; an animation's frames each whole (coalesced)."""
     return subprocess.run([tool("convert"), path, "-coalesce", "-depth", "8", "rgba:-"],
                           capture_output=True, timeout=timeout, check=True).stdout
+
+
+def webp_frames(path, timeout=DEFAULT_TIMEOUT):
+    """An animated WebP as libwebp's own animation decoder gives it:
+    (width, height, loop count, [(end in ms, the canvas's RGBA bytes)])."""
+    out = subprocess.run([_required_env("TUMBLIX_WEBP_FRAMES"), path], capture_output=True,
+                         timeout=timeout, check=True).stdout
+    head, _, rest = out.partition(b"\n")
+    w, h, loops, count = map(int, head.split())
+    frames = []
+    for _ in range(count):
+        end, _, rest = rest.partition(b"\n")
+        frames.append((int(end), rest[:w * h * 4]))
+        rest = rest[w * h * 4:]
+    return w, h, loops, frames
 
 
 def png_header(path):
@@ -964,9 +981,9 @@ def gif_delays(path, timeout=DEFAULT_TIMEOUT):
 
 
 def handover_faults(directory, frames, names=HANDOVER, approximated=(), durations=(100,) * 8):
-    """What is wrong with the sheet, its data file and the preview (those of
+    """What is wrong with the sheet, its data file and the previews (those of
     them in names) in directory, read back by decoders nobody here wrote
-    (ImageMagick, Python's json), against frames, the eight pictures in
+    (ImageMagick, Python's json, libwebp's own), against frames, the eight pictures in
     frame order as rows of (r, g, b), of those durations (ms); [] if
     nothing. The preview's frames numbered in approximated are not
     compared."""
@@ -1010,7 +1027,32 @@ def handover_faults(directory, frames, names=HANDOVER, approximated=(), duration
                     faults.append("%s: frame %d pixel (%d, %d) is %s, want %s" % (
                         PREVIEW, i, k % WIN, k // WIN, seen, _keyed(px)))
                     break
+    if WEBP in names:
+        ends = [sum(durations[:i + 1]) for i in range(len(durations))]
+        faults += webp_faults(path(WEBP), [keyed_bytes(frame) for frame in frames], ends)
     return faults
+
+
+def keyed_bytes(frame):
+    """A frame's rows of (r, g, b) as the sheet's RGBA bytes: magenta clear."""
+    return bytes(c for row in frame for px in row for c in _keyed(px))
+
+
+def webp_faults(path, frames, ends, size=(WIN, WIN)):
+    """What is wrong with an animated WebP against frames (RGBA bytes of
+    size each) that end at ends (ms), looping forever; [] if nothing."""
+    w, h, loops, got = webp_frames(path)
+    name = os.path.basename(path)
+    if (w, h, loops, len(got)) != size + (0, len(frames)):
+        return ["%s: size, loops, frames %s" % (name, (w, h, loops, len(got)))]
+    if [end for end, _ in got] != list(ends):
+        return ["%s: the frames end at %s ms, want %s" % (name, [end for end, _ in got], list(ends))]
+    for i, ((_, pixels), want) in enumerate(zip(got, frames)):
+        if pixels != want:
+            k = next(k for k in range(0, len(want), 4) if pixels[k:k + 4] != want[k:k + 4]) // 4
+            return ["%s: frame %d pixel (%d, %d) is %s, want %s" % (
+                name, i, k % w, k // w, tuple(pixels[4 * k:4 * k + 4]), tuple(want[4 * k:4 * k + 4]))]
+    return []
 
 
 def diff(got, want, limit=5):

@@ -142,13 +142,14 @@ class Animations(unittest.TestCase):
         """BMPs under each animation's names, the sheet's rows, its data
         file's frames and tags, a preview each; with --name too."""
         for args, sheet, data, previews in (
-                ((), "out-sheet.png", "out-sheet.json", {"run": "out-preview.gif", "idle": "out-preview-idle.gif"}),
-                (("--name", "knight"), "knight.png", "knight.json", {"run": "knight.gif", "idle": "knight-idle.gif"})):
+                ((), "out-sheet.png", "out-sheet.json", {"run": "out-preview", "idle": "out-preview-idle"}),
+                (("--name", "knight"), "knight.png", "knight.json", {"run": "knight", "idle": "knight-idle"})):
             with self.subTest(args=args):
                 err = self.export(*args)
                 names = [bmp_name(n, i) for n in ANIMATIONS for i in range(ANIMATIONS[n][0])]
                 saved = re.findall(r"^Saving (\S+)$", err, re.M)
-                self.assertEqual(saved, names + [sheet, data] + list(previews.values()))
+                self.assertEqual(saved, names + [sheet, data] + [p + ext for p in previews.values()
+                                                                 for ext in (".gif", ".webp")])
                 for name, frames in self.frames.items():
                     for i, want in enumerate(frames):
                         got = H.read_bmp(os.path.join(self.dir, bmp_name(name, i)))[5]
@@ -172,7 +173,7 @@ class Animations(unittest.TestCase):
                                  [{"name": "run", "from": 0, "to": 2, "direction": "forward"},
                                   {"name": "idle", "from": 3, "to": 4, "direction": "forward"}])
                 for name, preview in previews.items():
-                    path = os.path.join(self.dir, preview)
+                    path = os.path.join(self.dir, preview + ".gif")
                     self.assertEqual(len(H.gif_blocks(path)[3]), ANIMATIONS[name][0], preview)
                     got = H.magick_rgba(path)
                     for i, frame in enumerate(self.frames[name]):
@@ -292,14 +293,17 @@ BEFORE = {
 
 
 def export_digest(d):
+    """A digest of the names and bytes of the files an export wrote in d
+    before figures had animations (the WebP preview came later, and is its own)."""
     digest = hashlib.sha256()
-    for name in sorted(n for n in os.listdir(d) if n.startswith("out")):
+    for name in sorted(n for n in os.listdir(d) if n.startswith("out") and not n.endswith(".webp")):
         with open(os.path.join(d, name), "rb") as f:
             data = f.read()
         if name.endswith(".json"):
             data = re.sub(rb'"version": "[^"]*"', b'"version": ""', data)
         digest.update(name.encode() + b"\0" + data)
     return digest.hexdigest()
+
 
 
 class WithoutAnimations(unittest.TestCase):

@@ -32,8 +32,8 @@ def export(args, cwd, user=None):
 
 
 def named(lines, name):
-    """An export's lines with the sheet, its data file and preview named name."""
-    for ext, default in (("png", H.SHEET), ("json", H.SHEET_DATA), ("gif", H.PREVIEW)):
+    """An export's lines with the sheet, its data file and previews named name."""
+    for ext, default in (("png", H.SHEET), ("json", H.SHEET_DATA), ("gif", H.PREVIEW), ("webp", H.WEBP)):
         lines = lines.replace(default, "%s.%s" % (name, ext))
     return lines
 
@@ -92,18 +92,20 @@ class Export(unittest.TestCase):
         the folder above the figure's (so both work in the figure's folder,
         hero) with the same placement file: the same files, byte for byte,
         and the same lines less the run's Loaded line; with --alpha --trim
-        --name too."""
+        --name too, and with the sheet's options and its layer sheets."""
         xvfb = H.Xvfb()
         self.addCleanup(xvfb.stop)
         moved = "Working in hero, where body.bmp's seq/ is\n"
-        for k, options in enumerate(([], ["--alpha", "--trim", "--name", "walk"])):
+        sheet_options = ["--scale", "2", "--padding=1", "--extrude", "1", "--layers", "--name", "walk"]
+        for k, options in enumerate(([], ["--alpha", "--trim", "--name", "walk"], sheet_options)):
             with self.subTest(options=options):
                 alpha = "--alpha" in options
                 ran, batch = self.figure_in("run%d" % k, "hero"), self.figure_in("batch%d" % k, "hero")
                 for d in (ran, batch):
                     with open(os.path.join(d, "out-placement.txt"), "w") as f:
                         f.write(PLACEMENT)
-                lines = H.saving_lines(offsets=OFFSETS, shifts=SHIFTS)
+                layers = ["walk-%s.png" % part for part in H.PART_NAMES] if "--layers" in options else ()
+                lines = H.saving_lines(offsets=OFFSETS, shifts=SHIFTS, layers=layers)
                 lines = named(lines, "walk") if options else lines
                 start = moved + H.warning_lines(self.figure, alpha=alpha) + TAKEN
                 with H.Tumblix(options + ["hero/body.bmp"], os.path.dirname(ran), xvfb.display) as run:
@@ -243,7 +245,7 @@ class Export(unittest.TestCase):
                 status, err = export(args + ["body.bmp"], d)
                 self.assertEqual(status, 0, err)
                 self.assertEqual(sorted(written(d)), sorted(
-                    FRAMES + ["out-placement.txt"] + [name + ext for ext in (".png", ".json", ".gif")]))
+                    FRAMES + ["out-placement.txt"] + [name + ext for ext in (".png", ".json", ".gif", ".webp")]))
                 with open(os.path.join(d, name + ".json"), encoding="utf-8") as f:
                     meta = json.load(f)["meta"]
                 self.assertEqual((meta["image"], meta["frameTags"][0]["name"]), (name + ".png", name))

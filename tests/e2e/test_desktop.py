@@ -307,7 +307,7 @@ class Running(unittest.TestCase):
             r.wait_stderr(H.saving_lines())
         # Without --desktop no message shows in the window.
         self.assertEqual(H.wait_until(lambda: in_window(plain.screenshot()[2], 1, self.frames))[1], 0)
-        self.timed_message("saved 12 files", MESSAGE_S, pressed)
+        self.timed_message("saved 13 files", MESSAGE_S, pressed)
         names = ["out%02d.bmp" % n for n in range(8)] + list(H.HANDOVER) + ["out-placement.txt"]
         for name in names:
             with open(os.path.join(self.dir, name), "rb") as a, \

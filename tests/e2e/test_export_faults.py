@@ -17,7 +17,7 @@ import unittest
 import harness as H
 
 NAMES = ["out%02d.bmp" % n for n in range(8)]
-SHEET, DATA, PREVIEW = H.HANDOVER
+SHEET, DATA, PREVIEW, WEBP = H.HANDOVER
 NOBODY = 65534   # the unprivileged user: root may write anything
 UMASK = 0o002    # new files get 0666 less this
 
@@ -158,7 +158,7 @@ CASES = [
     dict(name="a folder at out03.bmp and at the sheet", failed=(3,),
          causes={SHEET: "a folder, not a file"}, **folder_at("out03.bmp", SHEET)),
     dict(name="no room for a whole file, as on a full disk", first=True, before=no_room,
-         failed=range(8), causes={SHEET: "file too large", PREVIEW: "file too large"},
+         failed=range(8), causes={SHEET: "file too large", PREVIEW: "file too large", WEBP: "file too large"},
          clear=room),
     dict(name="working folder locked", first=True, before=lock_dir, failed=range(8),
          causes=every("permission denied"), placement_saved="permission denied",

@@ -40,7 +40,8 @@ class Help(unittest.TestCase):
                              "Keypad 4 or Left", "Keypad 9 or Page Up", "Keypad 1 or End",
                              "Shift+W", "+ or Keypad +", "- or Keypad -", "Print Screen",
                              "--alpha", "--check", "--desktop", "Ctrl+S", "Space", "O",
-                             "--export", "--name NAME", "--out DIR", "--trim"):
+                             "--export", "--name NAME", "--out DIR", "--trim", "out-preview.webp",
+                             "--padding P", "--extrude E", "--scale K", "--layers"):
                     self.assertIn(text, out)
 
     def test_version(self):

@@ -86,6 +86,7 @@ class Out(unittest.TestCase):
         lines = lines.replace("Saving " + H.SHEET, "Saving %s/walk.png" % real)
         lines = lines.replace("Saving " + H.SHEET_DATA, "Saving %s/walk.json" % real)
         lines = lines.replace("Saving " + H.PREVIEW, "Saving %s/walk.gif" % real)
+        lines = lines.replace("Saving " + H.WEBP, "Saving %s/walk.webp" % real)
         moved = "Working in hero, where body.bmp's seq/ is\n"
         start = moved + H.warning_lines(self.figure)
         for how in ("--export", "ctrl+s"):
@@ -101,7 +102,7 @@ class Out(unittest.TestCase):
                         r.wait_stderr(start + H.LOADED + lines)
                         r.close()
                         self.assertEqual(r.wait(), (0, start + H.LOADED + lines))
-                self.assertEqual(sorted(os.listdir(game)), ["walk.gif", "walk.json", "walk.png"])
+                self.assertEqual(sorted(os.listdir(game)), ["walk.gif", "walk.json", "walk.png", "walk.webp"])
                 self.assertEqual(self.files(), sorted(["body.bmp", "seq", "out-placement.txt"] + FRAMES))
                 self.handed_over(game, "walk", "walk.png")
                 for name in os.listdir(game):

@@ -366,7 +366,7 @@ class Shapes(unittest.TestCase):
         self.assertEqual(runs["with"][:2], runs["without"][:2])
         self.assertEqual(runs["without"][0], 0, runs["without"][1])
         self.assertEqual(H.first_difference(runs["with"][2], runs["without"][2]), "")
-        self.assertEqual(len(runs["with"][2]), 8 + 4)
+        self.assertEqual(len(runs["with"][2]), 8 + len(H.HANDOVER) + 1)  # the frames, the handover, the placement
 
     def test_the_example_hero(self):
         """examples/hero, exported as it is in the tree: what its own files
@@ -380,7 +380,7 @@ class Shapes(unittest.TestCase):
         self.assertEqual([name for name, _, _ in run.parts], ["cape", "legs", "body", "arm-r", "head"])
         lines = export_lines(run).splitlines(True)
         lines[6:6] = ["Saving out-idle-%02d.bmp\n" % k for k in range(3, -1, -1)]
-        lines[-1:-1] = ["Saving out-preview-idle.gif\n"]
+        lines[-1:-1] = ["Saving out-preview-idle.gif\n", "Saving out-preview-idle.webp\n"]
         with H.Tumblix(["--export", "body.png"], d, None, NO_DISPLAY) as run_:
             self.assertEqual(run_.wait(), (0, "".join(lines)))
         for shape, images, bmp, gif in ((run, run_images, "out%02d.bmp", H.PREVIEW),
