@@ -1,7 +1,7 @@
 """A figure of several animations, through the real program: the export
 writes each animation's BMPs under its own names, one sheet with a row of
-cells an animation and a tag each, a preview each, every picture read back by
-decoders nobody here wrote and compared pixel for pixel with a composition
+cells an animation and a tag each, a GIF and a WebP preview each, every
+picture read back by decoders nobody here wrote and compared pixel for pixel with a composition
 made here; --trim cuts one rectangle for all; the window switches animations
 with A and Shift+A and shows each as composed here; a figure without
 animation lines exports exactly what it did before."""
@@ -181,6 +181,9 @@ class Animations(unittest.TestCase):
                         want = [px for row in keyed(frame) for px in row]
                         self.assertEqual([p if p[3] else (0, 0, 0, 0) for p in pixels], want,
                                          "%s frame %d" % (preview, i))
+                    rgba = [bytes(c for row in keyed(frame) for px in row for c in px) for frame in self.frames[name]]
+                    ends = [100 * (i + 1) for i in range(len(rgba))]
+                    self.assertEqual(H.webp_faults(os.path.join(self.dir, preview + ".webp"), rgba, ends, (W, H_)), [])
 
     def test_trim_cuts_one_rectangle_for_every_animation(self):
         self.export("--trim")
