@@ -202,6 +202,22 @@ class Animations(unittest.TestCase):
         self.assertEqual({(f["spriteSourceSize"]["x"], f["spriteSourceSize"]["y"], f["frame"]["w"],
                            f["frame"]["h"], f["trimmed"]) for f in got["frames"]}, {(x, y, w, h, True)})
 
+    def test_the_sheets_options_keep_each_animation_in_its_rows(self):
+        """--padding and --scale: each animation still starts a row, every
+        cell where the data file says and holding its frame scaled."""
+        self.export("--padding", "2", "--scale", "2")
+        with open(os.path.join(self.dir, "out-sheet.json"), encoding="utf-8") as f:
+            got = json.load(f)
+        pitch_x, pitch_y = 2 * W + 2, 2 * H_ + 2
+        cells = [(2 + i * pitch_x, 2) for i in range(3)] + [(2 + i * pitch_x, 2 + pitch_y) for i in range(2)]
+        self.assertEqual([(f["frame"]["x"], f["frame"]["y"]) for f in got["frames"]], cells)
+        self.assertEqual(got["meta"]["size"], {"w": 2 + 3 * pitch_x, "h": 2 + 2 * pitch_y})
+        self.assertEqual([t["name"] for t in got["meta"]["frameTags"]], ["run", "idle"])
+        rgba = H.magick_rgba(os.path.join(self.dir, "out-sheet.png"))
+        scaled = [[px for px in row for _ in range(2)] for row in self.frames["idle"][1] for _ in range(2)]
+        x, y = cells[4]
+        self.assertEqual(cell_pixels(rgba, 2 + 3 * pitch_x, x, y, 2 * W, 2 * H_), keyed(scaled, (0, 0, 2 * W, 2 * H_)))
+
     def test_an_export_never_writes_over_an_animations_files(self):
         """A frame of the idle named as the export names one of its BMPs."""
         with open(os.path.join(self.dir, "figure.txt"), "w") as f:
