@@ -14,6 +14,7 @@ import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -104,6 +105,14 @@ def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
         if time.monotonic() > deadline:
             raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+def busy(test):
+    """A process that keeps a core busy until the test's cleanups kill it:
+    presses land at other moments on a loaded machine."""
+    proc = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+    test.addCleanup(lambda: (proc.kill(), proc.wait()))
+    return proc
 
 
 # ---------------------------------------------------------------- X server
