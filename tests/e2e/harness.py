@@ -824,7 +824,7 @@ def read_ppm(data):
     rows = []
     for y in range(h):
         row = data[pos + y * w * 3:pos + (y + 1) * w * 3]
-        rows.append([tuple(row[3 * x:3 * x + 3]) for x in range(w)])
+        rows.append(list(zip(row[0::3], row[1::3], row[2::3])))   # at 8x, a million pixels
     return w, h, rows
 
 
