@@ -193,20 +193,19 @@ constexpr int notice_indent = 24;  // of a line's rows after its first
 constexpr SDL_Color notice_paper = {250, 250, 246, 0};
 constexpr SDL_Color notice_ink = {20, 20, 20, 0};
 
+// What the window writes of its own (the banner and the strip) has one
+// readable size at every zoom: it never grows with the picture.
+constexpr int window_text_size = 12;  // pixels
+
 // --desktop: the message on show is written over the lower part of the
-// picture too, on a band the window's width, in at most banner_rows rows
-// ("…" where cut). Sizes at 1x; at zoom k all are k times as large.
-constexpr int banner_font_size = 10;  // pixels
-constexpr int banner_rows = 3;
+// picture too, whole, on a band the window's width, in as many rows as it needs.
 constexpr int banner_margin = 2;  // around the text
 constexpr SDL_Color banner_paper = {24, 24, 24, 0};
 constexpr SDL_Color banner_ink = {250, 250, 246, 0};
 
-// The status strip under the picture: strip_rows rows of text, each row
-// strip_skip pixels below the last ("…" where cut). Sizes at 1x; at zoom k
-// all are k times as large. A --desktop message shows over its lower rows.
-constexpr int strip_font_size = 12;  // pixels
-constexpr int strip_rows = 7;
+// The status strip under the picture: its items flow into rows the window's
+// width, each row strip_skip pixels below the last. A --desktop message shows
+// over its lower rows.
 constexpr int strip_skip = 14;   // pixels
 constexpr int strip_margin = 2;  // around the text
 constexpr SDL_Color strip_paper = {40, 40, 44, 0};
@@ -268,6 +267,12 @@ constexpr long placement_room = 80 * 1024;      // bytes
 constexpr int placement_limit = 1000000;        // largest offset or shift, either way, it may hold
 static_assert(placement_room >= 80 + frames_max * (20 + parts_max * long(part_name_max + 20)),
               "the largest placement's lines fit the room");
+// While the placement file does not read, a close keeps the placement in this
+// file beside it instead.
+constexpr const char *unsaved_placement_file = "out-placement-unsaved.txt";
+// One that holds another window's placement is left for out-placement-unsaved-2.txt, and
+// so on up to this many files.
+constexpr int unsaved_files_max = 99;
 // A change of the placement is saved once it has stood this long (ms); see placement_changed.
 constexpr Uint32 placement_quiet = 500;
 

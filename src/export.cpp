@@ -100,7 +100,7 @@ int save_handover()
     for (handover &f : files) {
         f.written = f.made ? write_temp(f.name.c_str(), f.data.data(), f.data.size(), f.p) : -1;
         if (f.made && f.written != 0)
-            cause_text(errno, f.why, sizeof f.why);
+            save_cause(f.name.c_str(), errno, f.why, sizeof f.why);
     }
     int unsaved = 0;
     for (handover &f : files) {

@@ -171,10 +171,38 @@ static part_shape named_part(const std::string &name, const std::string &pattern
     return p;
 }
 
+// words[from..to] as the line has them, a tab as a space, shown as shown_word shows one.
+static std::string shown_words(const std::vector<word> &words, size_t from, size_t to)
+{
+    std::string text(words[from].s, size_t(words[to].s + words[to].len - words[from].s));
+    bool plain = text.size() <= shown_max;
+    for (char &c : text) {
+        c = blank(c) ? ' ' : c;
+        plain = plain && c >= ' ' && c < 127;
+    }
+    if (!plain)
+        return "a word";
+    return "\"" + text + "\"";
+}
+
+// A part line of more than three words: a name or a pattern with a space in
+// it. The pattern, the last word, has a folder or a conversion; a name never.
+static int spaced_part(const std::vector<word> &words, const fault &f)
+{
+    const size_t last = words.size() - 1;
+    const std::string pattern = words[2].text();
+    if (pattern.find_first_of("/%.") != std::string::npos)
+        return refuse(f, "%s is no pattern: a pattern has no spaces", shown_words(words, 2, last).c_str());
+    return refuse(f, "%s is no part's name: a name has no spaces", shown_words(words, 1, last - 1).c_str());
+}
+
 static int parse_part(const std::vector<word> &words, figure_shape &s, const fault &f)
 {
     if (words.size() < 3)
         return refuse(f, "expected a name and a file pattern after \"part\"");
+    char why[96];
+    if (words.size() > 3 && !good_pattern(words[2].text().c_str(), why, sizeof why))
+        return spaced_part(words, f);
     const word &name = words[1];
     if (is_word(name, "body"))
         return refuse(f, "\"body\" is no part's name: the body has a line of its own");
@@ -190,12 +218,12 @@ static int parse_part(const std::vector<word> &words, figure_shape &s, const fau
     if (s.loads.size() + 1 >= size_t(parts_max))  // room is kept for the body
         return refuse(f, "more than %d parts", parts_max - 1);
     const std::string pattern = words[2].text();
-    char why[96];
     for (unsigned char c : pattern)
         if (c < ' ' || c == 127)
             return refuse(f, "a control character in the pattern");
     if (pattern[0] == '/')
-        return refuse(f, "%s is not a path within the figure's folder", shown_word(words[2], shown_max).c_str());
+        return refuse(f, "%s is no pattern: it starts with /, and a pattern is a path from the figure's folder",
+                      shown_word(words[2], shown_max).c_str());
     if (!good_pattern(pattern.c_str(), why, sizeof why))
         return refuse(f, "%s", why);
     if (no_more(words, 3, f) != 0)
@@ -257,7 +285,7 @@ int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t
     s.h = default_h;
     int seen[5] = {}, sway_line = 0;
     fault f{why, whysize, 1};
-    for (const char *q = text, *end = text + size; q < end; f.lineno++) {
+    for (const char *q = text + bom_of(text, size), *end = text + size; q < end; f.lineno++) {
         const char *eol = static_cast<const char *>(memchr(q, '\n', size_t(end - q)));
         if (!eol)
             eol = end;
@@ -291,17 +319,17 @@ bool figure_file_in(const std::string &folder)
     return stat((folder + "/" + figure_file).c_str(), &st) == 0;
 }
 
-// The file's text into text; 0, 1 when there is no file, or -1 and why.
-static int read_figure_file(std::string &text, char *why, size_t whysize)
+// The text of the figure file at path; 0, 1 when there is no file, or -1 and why.
+static int read_figure_file(const char *path, std::string &text, char *why, size_t whysize)
 {
-    const int fd = open(figure_file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return 1;
         snprintf(why, whysize, "%s", errno == EACCES ? "permission denied" : "can't be opened");
         return -1;
     }
-    struct stat st;
+    struct stat st = {};  // read below even when fstat fails
     int rc = -1;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         snprintf(why, whysize, "%s", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a file");
@@ -328,7 +356,7 @@ int take_shape()
 {
     std::string text;
     char why[192];
-    int rc = read_figure_file(text, why, sizeof why);
+    int rc = read_figure_file(figure_file, text, why, sizeof why);
     if (rc > 0)
         return 0;  // no figure file: the default shape
     figure_shape s;
@@ -340,4 +368,12 @@ int take_shape()
     }
     set_shape(s);
     return 0;
+}
+
+bool shape_in(const std::string &folder, figure_shape &s)
+{
+    std::string text;
+    char why[192];
+    return read_figure_file((folder + "/" + figure_file).c_str(), text, why, sizeof why) == 0
+           && read_shape(text.data(), text.size(), s, why, sizeof why) == 0;
 }

@@ -101,19 +101,23 @@ static std::string real_path(const char *path)
 }
 
 // Whether a file's name is one of the image formats the program reads, and
-// not one of the files an export writes.
-static bool body_image_name(const char *name)
+// not one of the files an export of the figure of shape fig writes nor one
+// of its frames.
+static bool body_image_name(const char *name, const figure_shape &fig)
 {
     static const char *const kinds[] = {"bmp", "gif", "jpg", "jpeg", "lbm", "iff", "pcx", "png", "pnm",
                                         "ppm", "pgm", "pbm", "tga", "tif", "tiff", "xpm", "xv"};
     const char *dot = strrchr(name, '.');
     if (!dot || strcmp(name, sheet_file) == 0 || strcmp(name, preview_file) == 0)
         return false;
-    for (int i = 0; i < shape().frames; i++) {
+    for (int i = 0; i < fig.frames; i++) {
         char frame[64];
         snprintf(frame, sizeof frame, out_pattern, i);
         if (strcmp(name, frame) == 0)
             return false;
+        for (int part : fig.loads)
+            if (frame_path(fig.parts[size_t(part)].pattern.c_str(), i) == name)
+                return false;
     }
     for (const char *kind : kinds)
         if (strcasecmp(dot + 1, kind) == 0)
@@ -121,8 +125,8 @@ static bool body_image_name(const char *name)
     return false;
 }
 
-// The one image file in folder beside its seq/; "" if there are none or several.
-static std::string lone_image(const std::string &folder)
+// The one image file in the folder of the figure of shape fig; "" if there are none or several.
+static std::string lone_image(const std::string &folder, const figure_shape &fig)
 {
     DIR *dir = opendir(folder.c_str());
     if (!dir)
@@ -131,7 +135,7 @@ static std::string lone_image(const std::string &folder)
     int count = 0;
     while (const dirent *e = readdir(dir)) {
         struct stat st;
-        if (body_image_name(e->d_name) && stat((folder + "/" + e->d_name).c_str(), &st) == 0
+        if (body_image_name(e->d_name, fig) && stat((folder + "/" + e->d_name).c_str(), &st) == 0
             && S_ISREG(st.st_mode)) {
             found = e->d_name;
             count++;
@@ -141,26 +145,56 @@ static std::string lone_image(const std::string &folder)
     return count == 1 ? found : "";
 }
 
+// The folder above real, a file's real path, whose figure file gives it as
+// one of a part's frames, with that figure's shape; "" if there is none.
+static std::string figure_file_above(const std::string &real, figure_shape &fig)
+{
+    for (size_t cut = real.rfind('/'); cut != std::string::npos && cut > 0; cut = real.rfind('/', cut - 1)) {
+        const std::string folder = real.substr(0, cut);
+        if (!shape_in(folder, fig))
+            continue;
+        for (int part : fig.loads)
+            for (int i = 0; i < fig.frames; i++)
+                if (real_path((folder + "/" + frame_path(fig.parts[size_t(part)].pattern.c_str(), i)).c_str())
+                    == real)
+                    return folder;
+    }
+    return "";
+}
+
+// The figure a frame belongs to: the folder above a seq/ that holds no seq/
+// of its own, with the usual shape, or one whose figure file names it.
+static std::string figure_of_frame(const std::string &real, figure_shape &fig)
+{
+    const size_t name = real.rfind('/');
+    const size_t cut = name == std::string::npos || name == 0 ? std::string::npos : real.rfind('/', name - 1);
+    if (cut != std::string::npos && real.compare(cut + 1, name - cut - 1, seq_folder) == 0
+        && !holds_seq(real.substr(0, name))) {
+        fig = default_shape();
+        return cut == 0 ? "/" : real.substr(0, cut);
+    }
+    return figure_file_above(real, fig);
+}
+
 // A file manager's "Open with" on a frame: the body image given is one of
-// the frames in a figure's seq/, and no seq/ is to be found from there.
+// the frames of a figure, and no figure is to be found from there.
 std::string frame_opened(const char *body)
 {
     const std::string real = real_path(body);
-    const size_t name = real.rfind('/');
-    const size_t cut = name == std::string::npos || name == 0 ? std::string::npos : real.rfind('/', name - 1);
-    if (cut == std::string::npos || real.compare(cut + 1, name - cut - 1, seq_folder) != 0
-        || holds_seq(real.substr(0, name)))
+    figure_shape fig;
+    const std::string figure = figure_of_frame(real, fig);
+    if (figure.empty())
         return "";
-    const std::string figure = cut == 0 ? "/" : real.substr(0, cut);
-    const std::string image = lone_image(figure);
-    return std::string(seq_folder) + "/" + real.substr(name + 1) + " is one of the frames of the figure in "
-           + figure + "; open its body image" + (image.empty() ? "" : ", " + image);
+    const std::string image = lone_image(figure, fig);
+    const std::string frame = real.substr(figure.size() + (figure == "/" ? 0 : 1));
+    return frame + " is one of the frames of the figure in " + figure + "; open its body image"
+           + (image.empty() ? "" : ", " + image);
 }
 
 std::string no_figure(const char *body)
 {
     const char *slash = strrchr(body, '/');
     char here[PATH_MAX];
-    return std::string(slash ? slash + 1 : body) + " is not a figure's body image: no " + seq_folder
-           + "/ beside it or in " + (getcwd(here, sizeof here) ? here : ".");
+    return std::string(slash ? slash + 1 : body) + " is not a figure's body image: no " + figure_file + " or "
+           + seq_folder + "/ beside it or in " + (getcwd(here, sizeof here) ? here : ".");
 }

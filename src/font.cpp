@@ -51,20 +51,39 @@ int text_width(TTF_Font *font, const std::string &text)
     return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? w : 0;
 }
 
-// A word too wide for a row of its own (a long path) is broken between characters.
+// Where a word too wide for a row may break: after a hyphen, a slash or an
+// underscore ("out-placement-" / "unsaved.txt"), else anywhere.
+static bool breaks_after(char c)
+{
+    return c == '-' || c == '/' || c == '_';
+}
+
+// A word too wide for a row of its own (a long path) is broken where its
+// parts join, each row as full as it goes; a part still too wide between
+// characters.
 static void break_word(TTF_Font *font, const std::string &word, int width, std::vector<std::string> &rows)
 {
     std::string row;
+    size_t cut = 0;  // in row, just after the last place it may break; 0 for none
     for (size_t i = 0; i < word.size();) {
         size_t n = 1;
         while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80)
             n++;
         const std::string next = row + word.substr(i, n);
         if (!row.empty() && text_width(font, next) > width) {
-            rows.push_back(row);
-            row = word.substr(i, n);
-        } else
-            row = next;
+            if (cut > 0 && cut < row.size()) {
+                rows.push_back(row.substr(0, cut));
+                row = row.substr(cut);
+            } else {
+                rows.push_back(row);
+                row.clear();
+            }
+            cut = 0;
+            continue;  // the same character again, on the new row
+        }
+        row = next;
+        if (breaks_after(word[i]))
+            cut = row.size();
         i += n;
     }
     rows.push_back(row);
@@ -99,27 +118,27 @@ std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int 
     return rows;
 }
 
-TTF_Font *font_at(scaled_font &font, int size, int k)
+TTF_Font *font_at(window_font &font, int size)
 {
-    if (font.scale == k)
+    if (font.size == size)
         return font.opened;
     if (font.opened)
         TTF_CloseFont(font.opened);
     font.opened = nullptr;
-    font.scale = k;
+    font.size = size;
     if (!font.started)
         font.started = TTF_Init() == 0;
     if (font.started)
-        font.opened = open_font(size * k);
+        font.opened = open_font(size);
     return font.opened;
 }
 
-void close_font(scaled_font &font)
+void close_font(window_font &font)
 {
     if (font.opened)
         TTF_CloseFont(font.opened);
     font.opened = nullptr;
-    font.scale = 0;
+    font.size = 0;
     if (font.started)
         TTF_Quit();
     font.started = false;

@@ -24,7 +24,7 @@ bool good_name(const char *name)
 
 // The last part of the working directory's path, after the move into the
 // figure's folder: "hero" for /home/ann/hero; "" for / or when it can't be had.
-static std::string folder_name()
+std::string folder_name()
 {
     std::vector<char> path(256);
     while (!getcwd(path.data(), path.size())) {

@@ -239,13 +239,6 @@ Uint32 placement_wait(Uint32 now)
 
 // ---------------------------------------------------------------- reading
 
-
-// The length of the UTF-8 byte-order mark that starts the text, if it does.
-static size_t bom_of(const char *text, size_t size)
-{
-    return size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-}
-
 // A word longer than this is told as "a word".
 static constexpr size_t shown_max = 24;
 
@@ -391,7 +384,11 @@ static int parse_frame(const std::vector<word> &words, placement &p, bool *done,
         seen[part] = true;
         last = shape().parts[part].name.c_str();
         shift &s = p.s[size_t(frame)][part];
-        if (value(words, k + 1, last, &s.dx, f) != 0 || value(words, k + 2, last, &s.dy, f) != 0)
+        if (value(words, k + 1, last, &s.dx, f) != 0)
+            return -1;
+        if (k + 2 >= words.size() || !numeric(words[k + 2]))
+            return refuse(f, "\"%s\" has one number: a shift takes two, x and y", last);
+        if (value(words, k + 2, last, &s.dy, f) != 0)
             return -1;
         k += 3;
     }
@@ -573,6 +570,11 @@ bool placement_refused()
     return !told.empty();
 }
 
+std::string placement_why()
+{
+    return told.substr(0, told.find('\n'));
+}
+
 // At start a line goes among the start's own; later it is told, so that
 // --desktop shows it in the title.
 template <typename... Args>
@@ -688,10 +690,10 @@ bool save_placement()
     const int rc = write_text(d, file_text(now, d.lines));
     char why[160];
     if (rc != 0)
-        cause_text(errno, why, sizeof why);
+        save_cause(placement_file, errno, why, sizeof why);
     fprintf(stderr, "Placement: %s\n", summary(now).c_str());  // once the file is in place
     if (rc != 0) {
-        fprintf(stderr, "Couldn't save %s\n", placement_file);
+        fprintf(stderr, "Couldn't save %s\n%s\n", placement_file, why);
         file_unsaved(placement_file, why);
     } else {
         file_saved();
@@ -722,7 +724,7 @@ static void save_quietly(Uint32 ticks)
         saved = now;
         told.clear();
     } else if (!failing) {
-        cause_text(errno, cause, sizeof cause);
+        save_cause(placement_file, errno, cause, sizeof cause);
         tell("Couldn't save %s\n%s\n", placement_file, cause);
     }
     failing = rc != 0;

@@ -7,6 +7,7 @@
 static bool dragging;
 static int drag_frame;            // the frame the drag moves, -1 for every frame
 static int press_x, press_y;      // the figure pixel pressed
+static int drag_zoom;             // the zoom at the press, which press_x and press_y are counted in
 static int moved_x, moved_y;      // how far the drag has moved the part so far
 static int at_x, at_y;            // the last motion's window pixel
 static bool motion;               // a motion not yet followed
@@ -87,6 +88,8 @@ void follow_pointer()
         return;
     motion = false;
     const int part = chosen_part(), k = view_zoom();
+    if (k != drag_zoom)
+        return;  // a resize under the drag: the pointer's pixel means another figure pixel now
     const shift &s = shifts[size_t(drag_frame < 0 ? 0 : drag_frame)][size_t(part)];
     const shift before = s;
     if (!move_part(part, drag_frame, figure_pixel(at_x, k) - press_x - moved_x,
@@ -126,6 +129,7 @@ static void press(int x, int y)
         return;  // nothing on show yet, or below the picture
     press_x = x / k;
     press_y = y / k;
+    drag_zoom = k;
     pick_part(part_at(frame, press_x, press_y));
     picture_changed();
     show_title();
@@ -137,16 +141,20 @@ static void press(int x, int y)
     drag_frame = paused() && !(SDL_GetModState() & KMOD_SHIFT) ? frame : -1;
 }
 
-// The wheel zooms as + and - do, and like them waits for a quiet moment to resize.
+// The wheel zooms as + and - do, and like them waits for a quiet moment to
+// resize; it ends a drag as a key does.
 static void wheel(int step)
 {
+    end_drag();
     key_pressed(SDL_GetTicks());
     zoom_view(step);
 }
 
 // A drag ends at the release, inside the window or out, when the window
-// loses the pointer or the focus, and at a key press other than a modifier:
-// the key then acts on what the drag left (Ctrl+Z takes the drag back).
+// loses the pointer or the focus, at a turn of the wheel, at a key press
+// other than a modifier (the key then acts on what the drag left: Ctrl+Z
+// takes the drag back), and at the first motion after a resize has changed
+// the zoom.
 void pointer_event(const SDL_Event &event)
 {
     switch (event.type) {
@@ -165,7 +173,7 @@ void pointer_event(const SDL_Event &event)
         at_x = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
         at_y = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
         motion = true;
-        if (event.type == SDL_MOUSEBUTTONUP)
+        if (event.type == SDL_MOUSEBUTTONUP || view_zoom() != drag_zoom)
             end_drag();
         break;
     case SDL_ACTIVEEVENT:

@@ -120,3 +120,15 @@ int replace_file(const char *name, const void *data, size_t size)
     pending p;
     return write_temp(name, data, size, p) == 0 ? replace_target(p) : -1;
 }
+
+// A link into a folder that is gone (a drive not mounted) is named with where
+// it leads: "no such folder" alone would name none the user can see.
+void save_cause(const char *name, int err, char *buf, size_t size)
+{
+    char link[PATH_MAX];
+    const ssize_t n = err == ENOENT || err == ENOTDIR ? readlink(name, link, sizeof link) : -1;
+    if (n <= 0)
+        cause_text(err, buf, size);
+    else
+        snprintf(buf, size, "a link to %.*s, whose folder is missing", int(n), link);
+}

@@ -1,8 +1,10 @@
 // Status strip: under the picture, what the artist is tuning, in the window
-// itself (the frame on show and its duration, playing or paused, the part
-// chosen, the five offsets, the onion skin and the ground): a window manager
-// cuts the title of so small a window to a few letters. Drawn onto the window
-// after the frame, never into a frame.
+// itself (the figure, the frame on show and its duration, playing or paused,
+// the part chosen, the offsets, the onion skin, the ground, and why tuning is
+// not saved when it is not): a window manager cuts the title of so small a
+// window to a few letters. Its text has one readable size at every zoom and
+// flows into the window's width. Drawn onto the window after the frame, never
+// into a frame.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -12,23 +14,28 @@
 
 static bool on;            // I: shown; with --desktop from the start
 static bool asked;         // on set from --desktop once
-static scaled_font typeface;  // SDL_ttf started at the first strip drawn
+static window_font typeface;  // SDL_ttf started at the first strip measured or drawn
 static std::string drawn;  // the text on the window, "" when none
+static std::string figure_name;  // the figure's folder, asked once
 
-// Playing, only the frame's row says something new each frame: each text
-// line's wrapping and each row's rendered ink are kept while their text
-// stays the same, for the font open and the width they were made for.
-struct wrapped_line {
-    std::string line;
-    std::vector<std::string> rows;
-};
+// Playing, only the frame's item says something new each frame: the text's
+// flow into rows is kept while the text and the width stay the same, and
+// each row's rendered ink while its text does.
+static std::string flowed_text;
+static int flowed_width = -1;
+static std::vector<std::string> flowed;
 struct inked_row {
     std::string row;
     SDL_Surface *ink;
 };
-static std::vector<wrapped_line> wrapped;
 static std::vector<inked_row> inked;
-static int kept_width = -1;  // the width wrapped to
+
+// While only its numbers change (frame 9 to frame 10, playing), the strip
+// keeps the rows it grew to at the window's zoom, so that the window is never
+// resized back and forth; its words changed, shown again or at another zoom,
+// it is measured afresh.
+static int held_k, held_rows;
+static std::string held_words;  // the text held, less its digits and signs
 
 // The rows as the window holds them, so that only the rows whose text changed
 // are drawn again; empty when the window's strip must be drawn whole (a new
@@ -51,14 +58,11 @@ void toggle_strip()
     on = !strip_shown();
     drawn.clear();
     on_window.clear();
+    held_k = held_rows = 0;
 }
 
-int strip_height(int k)
-{
-    return strip_shown() ? k * (strip_rows * strip_skip + 2 * strip_margin) : 0;
-}
-
-// A piece of a row, never broken across two: its spaces are no-break spaces.
+// An item of the strip, never broken across two rows where it fits one:
+// its spaces are no-break spaces.
 static std::string piece(std::string text)
 {
     for (size_t at; (at = text.find(' ')) != std::string::npos;)
@@ -66,45 +70,129 @@ static std::string piece(std::string text)
     return text;
 }
 
-static std::string signed_pair(const char *name, int x, int y)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%s %+d %+d", name, x, y);
-    return piece(text);
-}
-
-static std::string signed_one(const char *name, int v)
-{
-    char text[48];
-    snprintf(text, sizeof text, "%s %+d", name, v);
-    return piece(text);
-}
-
 // The part chosen with its shift in the frame on show ("[arm-r -1 +2]"), as the title has it.
-static std::string part_row(int frame)
+static std::string part_item(int frame)
 {
     const int part = chosen_part();
     if (part < 0)
         return piece("no part chosen");
     const shift &s = shifts[size_t(frame)][size_t(part)];
-    return "[" + signed_pair(shape().parts[size_t(part)].name.c_str(), s.dx, s.dy) + "]";
+    char text[64];
+    snprintf(text, sizeof text, "[%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
+    return piece(text);
 }
 
-// One text row by row, each row's pieces two spaces apart, each row short
-// enough for the width at 1x with offsets of a few pixels: "frame 3  150 ms",
-// "paused  onion", "[arm-r -1 +2]", "body +2 -1", "arms -3  w -2", "face +1",
-// "ground checks".
+// The items, one a line, in the order they flow: the figure, "frame 3",
+// "150 ms", "paused", "onion", "[arm-r -1 +2]", the offsets acting on the
+// figure ("body +2 -1", "arms -3", "face +1", "w -2"), "ground checks" and,
+// while the placement file does not read, why its tuning is not saved.
 static std::string strip_text(int frame)
 {
+    if (figure_name.empty())
+        figure_name = piece(folder_name().empty() ? unnamed_tag : folder_name());
     const int f = frame < 0 ? 0 : frame;
-    std::string text = piece("frame " + std::to_string(f)) + "  " + piece(std::to_string(durations[size_t(f)]) + " ms");
-    text += std::string("\n") + (paused() ? "paused" : "playing") + (onion_on() ? "  onion" : "");
-    text += "\n" + part_row(f);
-    text += "\n" + signed_pair("body", bgoffx, bgoffy);
-    text += "\n" + signed_one("arms", armoffy) + "  " + signed_one("w", armw);
-    text += "\n" + signed_one("face", faceoffy);
+    std::string text = figure_name + "\n" + piece("frame " + std::to_string(f));
+    text += "\n" + piece(std::to_string(durations[size_t(f)]) + " ms");
+    text += std::string("\n") + (paused() ? "paused" : "playing") + (onion_on() ? "\nonion" : "");
+    text += "\n" + part_item(f);
+    for (const std::string &item : offset_items())
+        text += "\n" + piece(item);
     text += "\n" + piece(std::string("ground ") + ground_name());
+    const std::string why = placement_why();
+    if (!why.empty())
+        text += std::string("\nnot saved: ") + placement_file + ": " + why;
     return text;
+}
+
+// The strip's font, the same size at every zoom; null if none opens.
+static TTF_Font *strip_font()
+{
+    return font_at(typeface, window_text_size);
+}
+
+// An item too wide for a row of its own goes by words, each row of it as
+// full as it goes.
+static void flow_long(TTF_Font *font, const std::string &item, int width, std::vector<std::string> &rows)
+{
+    std::string words = item;
+    for (size_t at; (at = words.find("\u00a0")) != std::string::npos;)
+        words.replace(at, 2, " ");
+    const std::vector<std::string> parts = wrap_line(font, words, width);
+    rows.insert(rows.end(), parts.begin(), parts.end());
+}
+
+std::vector<std::string> flow_items(TTF_Font *font, const std::string &items, int width)
+{
+    std::vector<std::string> rows;
+    std::string row;
+    for (size_t from = 0; from <= items.size();) {
+        size_t end = items.find('\n', from);
+        if (end == std::string::npos)
+            end = items.size();
+        const std::string item = items.substr(from, end - from);
+        from = end + 1;
+        const std::string longer = row.empty() ? item : row + "  " + item;
+        if (text_width(font, longer) <= width) {
+            row = longer;
+            continue;
+        }
+        if (!row.empty())
+            rows.push_back(row);
+        row = item;
+        if (text_width(font, item) > width) {
+            flow_long(font, item, width, rows);
+            row = rows.back();
+            rows.pop_back();
+        }
+    }
+    rows.push_back(row);
+    return rows;
+}
+
+// The strip's rows, as kept while its text and width stay the same.
+static const std::vector<std::string> &flow(TTF_Font *font, const std::string &text, int width)
+{
+    if (text != flowed_text || width != flowed_width) {
+        flowed = flow_items(font, text, width);
+        flowed_text = text;
+        flowed_width = width;
+    }
+    return flowed;
+}
+
+// What the strip says apart from its numbers and their signs.
+static std::string words_of(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }),
+               text.end());
+    return text;
+}
+
+static bool held_at(int k, const std::string &text)
+{
+    return k == held_k && words_of(text) == held_words;
+}
+
+static int rows_height(int rows)
+{
+    return rows * strip_skip + 2 * strip_margin;
+}
+
+// The rows the strip takes under a picture at zoom k, with what it says now.
+static int rows_at(int k)
+{
+    TTF_Font *font = strip_font();
+    if (!font)
+        return 1;
+    const std::string text = strip_text(frame_on_show());
+    const int rows = int(flow(font, text, shape().w * k - 2 * strip_margin).size());
+    return held_at(k, text) ? std::max(rows, held_rows) : rows;
+}
+
+int strip_height(int k)
+{
+    return strip_shown() ? rows_height(rows_at(k)) : 0;
 }
 
 bool strip_stale(int frame)
@@ -114,46 +202,13 @@ bool strip_stale(int frame)
 
 static void forget_kept()
 {
-    wrapped.clear();
+    flowed_text.clear();
+    flowed.clear();
+    flowed_width = -1;
     for (inked_row &r : inked)
         SDL_FreeSurface(r.ink);
     inked.clear();
-    kept_width = -1;
     on_window.clear();
-}
-
-// A line of the text wrapped to width, as kept if the line is unchanged.
-static const std::vector<std::string> &wrapped_at(TTF_Font *font, size_t at, const std::string &line, int width)
-{
-    if (width != kept_width) {
-        wrapped.clear();
-        kept_width = width;
-    }
-    if (at >= wrapped.size())
-        wrapped.resize(at + 1);
-    if (wrapped[at].rows.empty() || wrapped[at].line != line)
-        wrapped[at] = {line, wrap_line(font, line, width)};
-    return wrapped[at].rows;
-}
-
-// The text's rows wrapped to width; past strip_rows the last ends in "…".
-static std::vector<std::string> strip_lines(TTF_Font *font, const std::string &text, int width)
-{
-    std::vector<std::string> rows;
-    size_t at = 0;
-    for (size_t from = 0; from <= text.size(); at++) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::vector<std::string> &line = wrapped_at(font, at, text.substr(from, end - from), width);
-        rows.insert(rows.end(), line.begin(), line.end());
-        from = end + 1;
-    }
-    if (rows.size() > size_t(strip_rows)) {
-        rows.resize(size_t(strip_rows));
-        rows.back() += "\u00a0\u2026";
-    }
-    return rows;
 }
 
 // Row at's ink, rendered again only if its text changed; null for an empty
@@ -175,16 +230,16 @@ static SDL_Surface *ink_at(TTF_Font *font, size_t at, const std::string &row)
 // (a row's ink may reach a pixel into the next row); empty if none changed,
 // the whole strip if the window's strip can't be trusted.
 static SDL_Rect changed_band(const SDL_Surface *screen, TTF_Font *font, const std::vector<std::string> &rows,
-                             const SDL_Rect &place, int k)
+                             const SDL_Rect &place)
 {
     const bool whole = covered || on_window.size() != rows.size() || screen->w != window_w || screen->h != window_h;
     if (whole)
         return place;
-    const int ink_h = std::max(TTF_FontHeight(font), strip_skip * k);
+    const int ink_h = std::max(TTF_FontHeight(font), strip_skip);
     int from = place.y + place.h, to = place.y;
     for (size_t i = 0; i < rows.size(); i++)
         if (rows[i] != on_window[i]) {
-            const int y = place.y + strip_margin * k + int(i) * strip_skip * k;
+            const int y = place.y + strip_margin + int(i) * strip_skip;
             from = std::min(from, y);
             to = std::max(to, y + ink_h);
         }
@@ -193,37 +248,38 @@ static SDL_Rect changed_band(const SDL_Surface *screen, TTF_Font *font, const st
 }
 
 // Fills the strip's place under the picture, a k-times picture of width
-// screen->w, and writes the text on it, left aligned; of what the window
-// already holds, only the band whose rows changed is drawn again, exactly as
-// drawing the whole strip would draw it.
+// screen->w, and writes the text on it, left aligned, at the one size it has
+// at every zoom; of what the window already holds, only the band whose rows
+// changed is drawn again, exactly as drawing the whole strip would draw it.
 void draw_strip(SDL_Surface *screen, int k, int frame)
 {
     if (!strip_shown() || !screen)
         return;
-    const int top = shape().h * k, margin = strip_margin * k, skip = strip_skip * k;
-    const SDL_Rect place = {0, Sint16(top), Uint16(screen->w), Uint16(strip_height(k))};
+    const int top = shape().h * k;
+    const SDL_Rect place = {0, Sint16(top), Uint16(screen->w), Uint16(std::max(screen->h - top, 0))};
     const Uint32 paper = SDL_MapRGB(screen->format, strip_paper.r, strip_paper.g, strip_paper.b);
     drawn = strip_text(frame);
-    if (typeface.scale != k)
-        forget_kept();  // rows rendered in the font of another zoom
-    TTF_Font *font = font_at(typeface, strip_font_size, k);
+    TTF_Font *font = strip_font();
     if (!font) {
         SDL_Rect all = place;
         SDL_FillRect(screen, &all, paper);
         on_window.clear();
         return;
     }
-    const std::vector<std::string> rows = strip_lines(font, drawn, screen->w - 2 * margin);
-    SDL_Rect band = changed_band(screen, font, rows, place, k);
+    const std::vector<std::string> rows = flow(font, drawn, screen->w - 2 * strip_margin);
+    held_rows = held_at(k, drawn) ? std::max(held_rows, int(rows.size())) : int(rows.size());
+    held_k = k;
+    held_words = words_of(drawn);
+    SDL_Rect band = changed_band(screen, font, rows, place);
     if (band.h > 0) {
         SDL_Rect was;
         SDL_GetClipRect(screen, &was);
         SDL_SetClipRect(screen, &band);
         SDL_FillRect(screen, &band, paper);
-        int y = top + margin;
-        for (size_t at = 0; at < rows.size(); at++, y += skip) {
+        int y = top + strip_margin;
+        for (size_t at = 0; at < rows.size(); at++, y += strip_skip) {
             SDL_Surface *ink = ink_at(font, at, rows[at]);
-            SDL_Rect to = {Sint16(margin), Sint16(y), 0, 0};
+            SDL_Rect to = {Sint16(strip_margin), Sint16(y), 0, 0};
             if (ink && y < band.y + band.h && y + ink->h > band.y)
                 SDL_BlitSurface(ink, nullptr, screen, &to);
         }

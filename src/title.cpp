@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config.h"
 
@@ -26,10 +27,48 @@ static std::string part_text()
     return text;
 }
 
+// Whether some part of the figure is moved by offsets of this kind.
+static bool acting(tuning t)
+{
+    for (const part_shape &part : shape().parts)
+        if (part.tune == t)
+            return true;
+    return false;
+}
+
+// The offsets acting on some part of the figure: "body +2 -1", "arms -3",
+// "face +1", "w -2"; a figure without arms has no "arms" and no "w".
+std::vector<std::string> offset_items()
+{
+    int v[noffsets];
+    current_offsets(v);
+    const bool arms = acting(tune_arml) || acting(tune_armr);
+    std::vector<std::string> items;
+    char text[48];
+    if (acting(tune_body)) {
+        snprintf(text, sizeof text, "body %+d %+d", v[0], v[1]);
+        items.push_back(text);
+    }
+    if (arms) {
+        snprintf(text, sizeof text, "arms %+d", v[2]);
+        items.push_back(text);
+    }
+    if (acting(tune_face)) {
+        snprintf(text, sizeof text, "face %+d", v[3]);
+        items.push_back(text);
+    }
+    if (arms) {
+        snprintf(text, sizeof text, "w %+d", v[4]);
+        items.push_back(text);
+    }
+    return items;
+}
+
 // "Tumblix", then the frame held while paused with its duration when it is
-// not the usual, the part chosen, the onion skin, the placement when it is
-// not all zero, and the message on show:
-// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files".
+// not the usual, the part chosen, the onion skin, the offsets acting on the
+// figure when the placement is not all zero, the message on show, and last,
+// while the placement file does not read, that tuning is not saved:
+// "Tumblix  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 12 files  (not saved)".
 void show_title()
 {
     int now[noffsets];
@@ -46,12 +85,12 @@ void show_title()
     if (onion_on())
         title += "  onion";
     title += ground_title();
-    if (memcmp(now, zero, sizeof now) != 0) {
-        char text[96];
-        placement_text(text, sizeof text, now);
-        title += std::string("  ") + text;
-    }
+    if (memcmp(now, zero, sizeof now) != 0)
+        for (const std::string &item : offset_items())
+            title += "  " + item;
     title += title_message();
+    if (placement_refused())
+        title += "  (not saved)";
     if (title == shown)
         return;
     shown = title;

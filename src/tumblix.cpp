@@ -33,7 +33,7 @@ static bool drain_events()
     while (SDL_PollEvent(&event)) {
         pointer_event(event);
         if (event.type == SDL_QUIT)
-            running = false;
+            running = close_held();
         else if (event.type == SDL_KEYDOWN)
             press_key(event.key.keysym);
     }
@@ -100,6 +100,8 @@ static void run_nana()
             show_message();
         settle_view(now);
         autosave_placement(now);
+        if (saving_changed())
+            show_title();  // "(not saved)" while the placement file does not read
         if (paused())
             hold_frame(seq);
         else
@@ -153,6 +155,7 @@ int main(int argc, char *argv[])
     }
     run_nana();
     flush_placement();  // a change not yet saved, on a close or SIGINT or SIGTERM
+    keep_unsaved();
     stop_wait();
     unwatch_figure();
     free_figure();

@@ -45,6 +45,7 @@ int read_shape(const char *text, size_t size, figure_shape &s, char *why, size_t
 bool good_pattern(const char *pattern, char *why, size_t whysize);  // one %d or %0Nd, %% for %
 std::string frame_path(const char *pattern, int frame);  // the pattern's number put in, as printf would
 bool figure_file_in(const std::string &folder);  // whether the folder has a figure file
+bool shape_in(const std::string &folder, figure_shape &s);  // the folder's figure file read, if it reads
 
 // options.cpp: the command line
 extern bool usealpha;   // --alpha: the images' own alpha counts (cut at 128 for the BMPs)
@@ -231,6 +232,8 @@ struct pending {
 int write_temp(const char *name, const void *data, size_t size, pending &p);
 int replace_target(pending &p);
 int replace_file(const char *name, const void *data, size_t size);
+// Why name could not be replaced, err its errno: cause_text's words, or those of a link to a missing folder.
+void save_cause(const char *name, int err, char *buf, size_t size);
 
 // export.cpp: writing the frames, the sheet, its data file, the preview
 // and the placement; each gives the count of files it could not write
@@ -251,6 +254,7 @@ struct handnames {
 };
 handnames export_names();
 std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
+std::string folder_name();  // the folder worked in: "hero" for /home/ann/hero; "" for /
 std::string json_string(const std::string &text);  // quoted and escaped, as valid UTF-8
 
 // trim.cpp: the frames cut to what is visible in them, given as RGBA bytes,
@@ -292,6 +296,7 @@ void unwatch_figure();
 // woken at once by an X event, a file's change or SIGINT and SIGTERM
 bool start_wait();           // after the window opens; false: no X connection, 10 ms slices
 void wait_events(Uint32 ms); // sleeps up to ms (never_due: until woken); not while events wait
+bool quit_signalled();       // SIGINT or SIGTERM came: the quit event is not a close by the artist
 void stop_wait();
 
 // words.cpp: the lines of the placement file and figure.txt split into words
@@ -306,6 +311,7 @@ bool blank(char c);  // a space, a tab, or a carriage return, vertical tab or fo
 // before it; end if it has none.
 const char *comment_of(const char *p, const char *end);
 std::vector<word> split_words(const char *p, const char *end);  // before the line's comment
+size_t bom_of(const char *text, size_t size);  // 3 when the text starts with UTF-8's byte-order mark, else 0
 // A word as a message shows it: quoted when plain and at most longest bytes, else "a word".
 std::string shown_word(const word &w, size_t longest);
 struct fault {
@@ -338,6 +344,14 @@ bool save_placement();  // after an export; false if the file could not be writt
 void load_placement();  // from the placement file
 void placement_file_changed(Uint32 now);  // the watcher saw it change: taken as L takes it
 bool placement_refused();  // the file, as last read, does not read: nothing replaces it
+std::string placement_why();  // why it does not read ("line 3: ..."), or "" when it reads or is missing
+
+// unsaved.cpp: the placement kept beside a placement file that does not read
+bool saving_changed();  // whether the placement file came to read, or not to, since last asked
+void keep_unsaved();    // at the end of a run, while the file does not read: the placement
+                        // into unsaved_placement_file, said on standard error
+bool close_held();      // a close asked: with --desktop, the first while the file does not
+                        // read only says where the placement is kept; true then
 
 // message.cpp: what a run says, on standard error and, with --desktop, at the
 // end of the title for a while
@@ -363,15 +377,15 @@ void show_notice();
 TTF_Font *open_font(int size);  // fontconfig's DejaVu Sans, else Debian's file; null if neither opens
 int text_width(TTF_Font *font, const std::string &text);  // pixels
 std::vector<std::string> wrap_line(TTF_Font *font, const std::string &line, int width);  // rows
-// A font for the window at zoom k, opened again when k changes: SDL_ttf is
-// started at the first and ended by close_font.
-struct scaled_font {
+// A font for the window, the same size at every zoom, opened at its first
+// use: SDL_ttf is started then and ended by close_font.
+struct window_font {
     bool started;
-    TTF_Font *opened;  // at scale; null if none opens
-    int scale;         // 0 for none yet
+    TTF_Font *opened;  // null if none opens
+    int size;          // pixels; 0 for none yet
 };
-TTF_Font *font_at(scaled_font &font, int size, int k);  // size at 1x
-void close_font(scaled_font &font);
+TTF_Font *font_at(window_font &font, int size);
+void close_font(window_font &font);
 
 // banner.cpp: with --desktop, the message on show over the lower part of the window
 void draw_banner(SDL_Surface *screen);  // after the frame, before the flip; nothing with no message
@@ -385,6 +399,10 @@ bool strip_stale(int frame);  // shown, and what it says of frame is not what is
 void draw_strip(SDL_Surface *screen, int k, int frame);  // after the frame, under it
 void strip_lost();  // the window was made again: the strip is drawn whole next time
 void close_strip();
+// Items, one a line, flowed into as few rows of width as they go, two spaces
+// apart: a row breaks only between items, or between the words of an item
+// wider than a row; an item's no-break spaces keep it whole.
+std::vector<std::string> flow_items(TTF_Font *font, const std::string &items, int width);
 
 // pointer.cpp: a left click chooses the part under it, a drag moves it, the wheel zooms
 void pointer_event(const SDL_Event &event);  // every event, before a key press acts: a key ends a drag
@@ -397,6 +415,7 @@ void draw_outline(SDL_Surface *screen, int zoom, int frame);  // after the frame
 
 // title.cpp: the window title
 void show_title();  // when the offsets, shifts, pause, onion skin or part chosen have changed
+std::vector<std::string> offset_items();  // "body +2 -1", "arms -3", "face +1", "w -2": those acting on the figure
 
 // shift.cpp: each part's own shift in each frame, added to where the composer
 // puts it; all zero at start

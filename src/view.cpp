@@ -8,8 +8,9 @@
 static SDL_Surface *screen;  // the window's surface, SDL's to free; new after each resize
 static SDL_Surface *frame;   // 128 x 128, where frames are composed when zoomed or under the strip
 static int zoom = 1;
-static int wanted = 1;       // the zoom asked for, reached once the keyboard is quiet
-static bool strip_in;        // the window's height counts the status strip
+static int asked = 1;        // the zoom the keys asked for
+static int wanted = 1;       // the zoom to show: asked, unless the strip takes its room
+static int strip_in;         // the status strip's height in the window, 0 for none
 static Uint32 last_key;      // ticks of the last key press
 static int shown = -1;       // the frame number on show, -1 before the first
 static int screen_w, screen_h;  // the desktop's size as SDL gave it at the start, 0 if unknown
@@ -43,8 +44,8 @@ int open_view()
     screen_w = desktop->current_w;
     screen_h = desktop->current_h;
     const int bits = desktop->vfmt->BitsPerPixel;
-    strip_in = strip_shown();
-    screen = SDL_SetVideoMode(shape().w, window_h(1, strip_in), win_bpp, SDL_ANYFORMAT);
+    strip_in = strip_height(1);
+    screen = SDL_SetVideoMode(shape().w, shape().h + strip_in, win_bpp, SDL_ANYFORMAT);
     if (!screen) {
         open_error = bits < least_bpp
                          ? "the display has too few colours (15 bits a pixel or more needed)"
@@ -67,7 +68,7 @@ void close_view()
     SDL_FreeSurface(frame);
     frame = nullptr;
     screen = nullptr;
-    zoom = wanted = 1;
+    zoom = wanted = asked = 1;
     shown = -1;
 }
 
@@ -172,7 +173,7 @@ void show_frame(int seq)
 // keeps its pixels until its own time to be drawn.
 void update_strip()
 {
-    if (!screen || shown < 0 || !strip_in || !strip_stale(shown))
+    if (!screen || shown < 0 || strip_in == 0 || !strip_stale(shown))
         return;
     draw_strip(screen, zoom, shown);
     draw_banner(screen);  // with --desktop, in the strip while it is shown
@@ -181,10 +182,11 @@ void update_strip()
 }
 
 // A resize waits for a quiet keyboard; keys_waiting's own part is seen by the
-// loop's wait, which never sleeps while an event is queued.
+// loop's wait, which never sleeps while an event is queued. The strip shown,
+// hidden or grown by a row resizes the window too.
 static bool settled()
 {
-    return wanted == zoom && strip_in == strip_shown();
+    return wanted == zoom && strip_in == strip_height(zoom);
 }
 
 Uint32 view_wait(Uint32 now)
@@ -210,7 +212,7 @@ static bool resize_window(int k, bool strip)
 {
     SDL_Surface *resized = SDL_SetVideoMode(shape().w * k, window_h(k, strip), win_bpp, SDL_ANYFORMAT);
     if (!resized)
-        resized = SDL_SetVideoMode(shape().w * zoom, window_h(zoom, strip_in), win_bpp, SDL_ANYFORMAT);
+        resized = SDL_SetVideoMode(shape().w * zoom, shape().h * zoom + strip_in, win_bpp, SDL_ANYFORMAT);
     screen = resized;
     strip_lost();
     if (!screen) {  // the old surface is gone with the old mode: nothing left to show in
@@ -224,10 +226,14 @@ static bool resize_window(int k, bool strip)
 }
 
 // The window manager's frame is known once it has framed the window, so the
-// room is asked again at each step.
+// room is asked again at each step. A step that can't be taken (+ at the
+// largest) leaves the zoom asked as it was: hiding the strip brings back
+// the zoom its room cost.
 void zoom_view(int step)
 {
-    wanted = std::clamp(wanted + step, 1, largest_zoom());
+    const int k = std::clamp(wanted + step, 1, largest_zoom());
+    if (k != wanted)
+        asked = wanted = k;
 }
 
 void key_pressed(Uint32 now)
@@ -244,20 +250,22 @@ void settle_view(Uint32 now)
         return;
     if (!frame && !(frame = new_frame())) {
         wanted = zoom;  // no memory for the zoomed frame: the window stays as it is
-        if (strip_in != strip_shown())
+        if ((strip_in > 0) != strip_shown())
             toggle_strip();
         return;
     }
-    wanted = std::min(wanted, largest_zoom());  // the strip shown may take the room of a zoom step
+    wanted = std::min(asked, largest_zoom());  // the strip shown may take the room of a zoom step
     const bool strip = strip_shown();
+    const int strip_h = strip_height(wanted);
     keys_before_resize();
     if (resize_window(wanted, strip)) {
         zoom = wanted;
-        strip_in = strip;
+        strip_in = strip_h;
     } else {
         wanted = zoom;
-        if (strip_in != strip)
+        if ((strip_in > 0) != strip)
             toggle_strip();
+        strip_in = strip_height(zoom);  // a strip grown by a row is cut, not tried again each pass
     }
     if (shown >= 0)
         show_frame(shown);  // a resized window is blank until drawn again

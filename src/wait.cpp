@@ -17,6 +17,7 @@ static Display *display;     // the X connection events come on, or null: slices
 static Display *gfxdisplay;  // the one classic SDL draws on (the same on sdl12-compat)
 static int wake[2] = {-1, -1};  // the self-pipe: a signal handled writes a byte
 static std::array<struct sigaction, 2> chained;  // SDL's handlers, called after ours
+static volatile sig_atomic_t signalled;  // SIGINT or SIGTERM came
 constexpr std::array<int, 2> quit_signals = {SIGINT, SIGTERM};  // SDL makes these its quit event
 
 static struct sigaction *chained_for(int sig)
@@ -54,6 +55,7 @@ static void install(int sig, const struct sigaction &old)
 static void woken(int sig, siginfo_t *info, void *context)
 {
     const int saved = errno;
+    signalled = 1;
     const struct sigaction *old = chained_for(sig);
     const bool chaining = old && handled(*old);  // false once stop_wait gave SDL its own back
     if (chaining) {
@@ -82,6 +84,11 @@ static void chain_signals()
         if (sigaction(quit_signals[k], nullptr, &chained[k]) == 0 && handled(chained[k]))
             install(quit_signals[k], chained[k]);
     }
+}
+
+bool quit_signalled()
+{
+    return signalled != 0;
 }
 
 bool start_wait()

@@ -45,6 +45,11 @@ std::vector<word> split_words(const char *p, const char *end)
     return words;
 }
 
+size_t bom_of(const char *text, size_t size)
+{
+    return size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 std::string shown_word(const word &w, size_t longest)
 {
     bool plain = w.len <= longest;

@@ -656,8 +656,9 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
     by its "Couldn't save" line when its number is in failed; the sheet, its
     data file and the preview, each followed by its "Couldn't save" line and
     its cause when causes (a name: cause mapping) names it; with --alpha its
-    cut line (cut_line); then the placement it used (with its shifts), and whether out-placement.txt could
-    not be saved."""
+    cut line (cut_line); then the placement it used (with its shifts), and,
+    when placement_saved is not True, the "Couldn't save" line of
+    out-placement.txt and the cause placement_saved gives."""
     text = ""
     for n in range(7, -1, -1):
         text += "Saving out%02d.bmp\n" % n
@@ -669,8 +670,8 @@ def saving_lines(failed=(), offsets=None, placement_saved=True, causes=None, shi
             text += "Couldn't save %s\n%s\n" % (name, causes[name])
     text += cut
     text += "Placement: %s%s\n" % (placement_text(offsets), frames_text(shifts))
-    if not placement_saved:
-        text += "Couldn't save out-placement.txt\n"
+    if placement_saved is not True:
+        text += "Couldn't save out-placement.txt\n%s\n" % placement_saved
     return text
 
 

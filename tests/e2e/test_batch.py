@@ -306,6 +306,39 @@ class Export(unittest.TestCase):
                 else:
                     self.assertEqual(cut, (0, 0, 1, 1))
 
+    def test_trim_in_rows(self):
+        """A figure.txt canvas of 1024 x 64 whose eight frames wrap into two
+        rows of four in the trimmed sheet: each frame as an engine takes it,
+        its data file's cell cut from the sheet as ImageMagick decodes it, is
+        the BMP frame cut at its spriteSourceSize."""
+        d = os.path.join(self.top, "wide")
+        os.makedirs(os.path.join(d, "art"))
+        with open(os.path.join(d, "figure.txt"), "w") as f:
+            f.write("frames 8\nsize 1024 64\npart dot art/dot-%d.png\nbody\n")
+        H.write_bmp(os.path.join(d, "body.bmp"), [[(90, 90, 90)] * 5] * 3)
+        for i in range(8):
+            H.write_png(os.path.join(d, "art", "dot-%d.png" % i), [[(30 * i, 200, 100)] * (3 + i)] * (2 + i % 3))
+        status, err = export(["--trim", "body.bmp"], d)
+        self.assertEqual(status, 0, err)
+        frames = frames_of(d)
+        sheet_w, sheet_h = H.png_header(os.path.join(d, H.SHEET))[:2]
+        sheet = H.magick_rgba(os.path.join(d, H.SHEET))
+        with open(os.path.join(d, H.SHEET_DATA), encoding="utf-8") as f:
+            data = json.load(f)
+        self.assertEqual((data["meta"]["size"]["w"], data["meta"]["size"]["h"]), (sheet_w, sheet_h))
+        keyed = lambda px: (0, 0, 0, 0) if px == H.MAGENTA else px + (255,)
+        cells = set()
+        for i, entry in enumerate(data["frames"]):
+            cell, source = entry["frame"], entry["spriteSourceSize"]
+            x, y, w, h = cell["x"], cell["y"], cell["w"], cell["h"]
+            self.assertTrue(x + w <= sheet_w and y + h <= sheet_h, "frame %d's cell %r past the sheet" % (i, cell))
+            got = bytes(sheet[((y + r) * sheet_w + x) * 4 + k] for r in range(h) for k in range(w * 4))
+            want = bytes(c for row in frames[i][source["y"]:source["y"] + h]
+                         for px in row[source["x"]:source["x"] + w] for c in keyed(px))
+            self.assertEqual(got, want, "frame %d" % i)
+            cells.add((x, y))
+        self.assertEqual(len({y for _, y in cells}), 2, "two rows of cells")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

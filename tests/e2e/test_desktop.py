@@ -73,16 +73,16 @@ def in_window(rows, k, frames, depth=24):
     """What a screenshot of the window at k times shows: (the index of the
     frame it shows, the height of the message's band at its foot, 0 when
     there is none), or None when it shows no frame whole above a band. A
-    band is rows of greys alone the window's width, at most half the window,
-    with dark ground and light text in it. Under the 128k picture lies the
-    status strip, when shown, and the band then lies in the strip, never
-    over the picture."""
+    band is rows of greys alone the window's width, at most half the window
+    or the strip, with dark ground and light text in it. Under the 128k
+    picture lies the status strip, when shown, and the band then lies in the
+    strip, never over the picture."""
     h = len(rows)
     top = h
     while top > 0 and all(greyish(px) for px in rows[top - 1]):
         top -= 1
     band = [px for row in rows[top:] for px in row]
-    if band and (h - top > h // 2 or not any(max(px) < 60 for px in band)
+    if band and (h - top > max(h // 2, h - H.WIN * k) or not any(max(px) < 60 for px in band)
                  or not any(min(px) > 200 for px in band)):
         return None
     message = next((y for y in range(top, h) if any(max(px) <= BAND_DARKEST for px in rows[y])), h)
@@ -98,7 +98,7 @@ def band_shown(test, run, k, frames, depth=24):
     foot, tall enough for a row of text; returns (frame, band's height)."""
     shown = H.wait_until(lambda: (lambda got: got if got and got[1] else None)(
         in_window(run.screenshot()[2], k, frames, depth)), what="the message in the window")
-    test.assertGreaterEqual(shown[1], 12 * k, "a band too low for a row of text")
+    test.assertGreaterEqual(shown[1], 12, "a band too low for a row of text")
     return shown
 
 
@@ -109,6 +109,7 @@ def held_message(test, run, folder, frames, k=1, depth=24):
     run.keys("space")
     held = int(H.wait_until(lambda: re.match(r"Tumblix  frame (\d)", run.title_utf8()),
                             what="a frame held").group(1))
+    unsaved = "  (not saved)" if run.title_utf8().endswith("  (not saved)") else ""
     title = "Tumblix  frame %d" % held
     last = os.path.join(folder, "out00.bmp")
     before = H.file_id(last)
@@ -119,7 +120,7 @@ def held_message(test, run, folder, frames, k=1, depth=24):
     for i in range(8):
         pixels = H.read_bmp(os.path.join(folder, "out%02d.bmp" % (7 - i)))[5]
         test.assertEqual(H.diff(pixels, frames[i]), "", "frame %d" % i)
-    H.wait_until(lambda: run.title_utf8() == title, MESSAGE_S + 2, what="the message to go")
+    H.wait_until(lambda: run.title_utf8() == title + unsaved, MESSAGE_S + 2, what="the message to go")
     H.wait_until(lambda: in_window(run.screenshot()[2], k, frames, depth) == (held, 0), 2,
                  what="the frame held without the message")
 
@@ -320,7 +321,8 @@ class Running(unittest.TestCase):
         run.find_window(name="^Tumblix")
         bad_placement = os.path.join(self.dir, "out-placement.txt")
         sheet = os.path.join(self.dir, H.SHEET)
-        # (what, what to do, key, the message from the lines it added)
+        # (what, what to do, key, the message from the lines it added); a
+        # refused file's title ends in "(not saved)" until the file reads again
         H.wait_until(lambda: self.title() == "Tumblix", START_MESSAGE_S + 2)
         cases = [
             ("a file saved anew", lambda: H.resave(os.path.join(self.dir, "seq/leg-3.png")),
@@ -342,13 +344,14 @@ class Running(unittest.TestCase):
                     change()
                 if key:
                     run.keys(key)
-                H.wait_until(lambda: self.title() != "Tumblix" and len(run.stderr) > before,
+                unsaved = "  (not saved)" if "refused" in what else ""
+                H.wait_until(lambda: self.title() not in ("Tumblix", "Tumblix" + unsaved) and len(run.stderr) > before,
                              what="a message")
                 time.sleep(0.2)   # every line of it
                 lines = H.own_lines(run.stderr[before:]).splitlines()
-                self.assertEqual(self.title(), "Tumblix  " + cut(message(lines)))
+                self.assertEqual(self.title(), "Tumblix  " + cut(message(lines)) + unsaved)
                 run.wait_stderr(lines[-1])   # answered: the same key may come next
-                H.wait_until(lambda: self.title() == "Tumblix", MESSAGE_S + 2)
+                H.wait_until(lambda: self.title() == "Tumblix" + unsaved, MESSAGE_S + 2)
         os.rmdir(sheet)
         held_message(self, run, self.dir, self.frames)
         self.assertTrue(run.alive())
@@ -375,7 +378,7 @@ class Zoomed(unittest.TestCase):
         self.assertEqual(H.own_lines(run.wait_stderr(H.LOADED)), said)
         run.find_window(name="^Tumblix")
         message = "%s; %d warnings: %s" % (REFUSED, warnings.count("\n"), warnings.splitlines()[0])
-        self.assertEqual(run.title_utf8(), "Tumblix  " + cut(message))
+        self.assertEqual(run.title_utf8(), "Tumblix  " + cut(message) + "  (not saved)")
         band_shown(self, run, 1, frames, 16)
         # The status strip hidden, the band lies over the picture's foot.
         run.keys("i", "plus")

@@ -161,7 +161,7 @@ CASES = [
          failed=range(8), causes={SHEET: "file too large", PREVIEW: "file too large"},
          clear=room),
     dict(name="working folder locked", first=True, before=lock_dir, failed=range(8),
-         causes=every("permission denied"), placement_saved=False,
+         causes=every("permission denied"), placement_saved="permission denied",
          clear=lambda t: unlock(t.dir)),
     dict(name="ten exports in a burst, a folder at out05.bmp and the preview", exports=10,
          failed=(5,), causes={PREVIEW: "a folder, not a file"}, **folder_at("out05.bmp", PREVIEW)),

@@ -69,6 +69,82 @@ PART_FAILURES = [
 ]
 
 
+def edit(name, text, prefix=b""):
+    """Rewrites the file name in the figure's folder: prefix, then its text with each (old, new) of text replaced."""
+    def change(d):
+        path = os.path.join(d, name)
+        old = ""
+        if os.path.exists(path):
+            with open(path) as f:
+                old = f.read()
+        for a, b in text:
+            old = old.replace(a, b)
+        with open(path, "wb") as f:
+            f.write(prefix + old.encode())
+    return change
+
+
+def shared_legs(d):
+    """The legs moved to a folder beside the figure's, shared with other figures."""
+    os.rename(os.path.join(d, "art"), os.path.join(d, "..", "shared"))
+    os.mkdir(os.path.join(d, "art"))
+    for name in FILES:
+        if not name.startswith("art/legs"):
+            os.rename(os.path.join(d, "..", "shared", name[4:]), os.path.join(d, name))
+    edit("figure.txt", [("art/legs-", "../shared/legs-")])(d)
+
+
+def dangling_placement(d):
+    os.symlink("gone/out-placement.txt", os.path.join(d, "out-placement.txt"))
+
+
+# What a figure with figure.txt says in its own words, through the real
+# program: (case, a change of the figure in hero/, the folder the run starts
+# in, the arguments, the status, the end of standard error)
+WORDS = [
+    ("a frame opened for the body names its figure", None, "", ["--check", "hero/art/legs-00.png"], 2,
+     "Couldn't load legs\nart/legs-00.png is one of the frames of the figure in {hero}; open its body image, "
+     "body.png\n41 files: 40 failed, 0 with warnings\n"),
+    ("a byte-order mark before the first line", edit("figure.txt", [], b"\xef\xbb\xbf"), "hero",
+     ["--check", "body.png"], 0, "7 files: all good\n"),
+    ("a part's name with a space", edit("figure.txt", [("part feet ", "part my feet ")]), "hero",
+     ["--check", "body.png"], 8,
+     "Couldn't read figure.txt: line 7: \"my feet\" is no part's name: a name has no spaces\n"),
+    ("a pattern with a space", edit("figure.txt", [("art/feet-", "art/my feet-")]), "hero",
+     ["--check", "body.png"], 8,
+     "Couldn't read figure.txt: line 7: \"art/my feet-%d.png\" is no pattern: a pattern has no spaces\n"),
+    ("a pattern that goes up to art shared between figures", shared_legs, "hero", ["--check", "body.png"], 0,
+     "7 files: all good\n"),
+    ("an absolute pattern", edit("figure.txt", [("art/feet-", "/art/feet-")]), "hero",
+     ["--check", "body.png"], 8,
+     "Couldn't read figure.txt: line 7: \"/art/feet-%d.png\" is no pattern: it starts with /, and a pattern "
+     "is a path from the figure's folder\n"),
+    ("a shift of one number in the placement file",
+     edit("out-placement.txt", [("", "body +1 +0\nframe 1  cape +1\n")]), "hero", ["--export", "body.png"], 7,
+     "Couldn't read out-placement.txt: line 2: \"cape\" has one number: a shift takes two, x and y\n"),
+    ("a placement file that is a link into a missing folder", dangling_placement, "hero",
+     ["--export", "body.png"], 6,
+     "Couldn't save out-placement.txt\na link to gone/out-placement.txt, whose folder is missing\n"),
+]
+
+
+class Words(unittest.TestCase):
+    def test_the_words_of_a_figure_with_figure_txt(self):
+        for case, change, cwd, args, status, end in WORDS:
+            with self.subTest(case), tempfile.TemporaryDirectory() as d:
+                hero = os.path.join(d, "hero")
+                os.mkdir(hero)
+                write_figure(hero)
+                if change:
+                    change(hero)
+                with H.Tumblix(args, os.path.join(d, cwd), NO_DISPLAY) as run:
+                    got_status, err = run.wait()
+                end = end.format(hero=os.path.realpath(hero))
+                self.assertEqual((got_status, err[-len(end):]), (status, end), err)
+                if args[0] == "--check":
+                    self.assertEqual(err, end)
+
+
 class FigureFile(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -214,7 +214,7 @@ class Folder(unittest.TestCase):
         # (the path given, --desktop, a file to add beside the body image, status, the lines)
         cases = (
             ("holiday.png", True, None, 2, "Couldn't load legs\nholiday.png is not a figure's body image: "
-                                            "no seq/ beside it or in %s\n%s" % (real, summary)),
+                                            "no figure.txt or seq/ beside it or in %s\n%s" % (real, summary)),
             ("holiday.png", False, None, 2, "Couldn't load legs\nseq/: no such folder here; run tumblix "
                                              "from the folder that holds seq/\n" + summary),
             ("Desktop/hero.bmp", True, None, 1, working_in(hero) + H.warning_lines(self.figure)

@@ -2,7 +2,8 @@
 taking what the other saves as soon as it lands and saving on top of it; a
 hand edit saved as editors save (a new file renamed over the old) taken the
 same way, as one step of the undo history; one that does not read said once
-and kept; a run's own saves taken for nothing. With the kernel's notices and
+and kept, each window's placement kept beside it at the close; a run's own
+saves taken for nothing. With the kernel's notices and
 with the looks twice a second that stand in for them where it has none."""
 import os
 import shutil
@@ -94,10 +95,17 @@ class Follow(unittest.TestCase):
             expect(run, refused)
         before = os.stat(self.path)
         b.keys("KP_2")
-        b.wait_title("Tumblix  onion  " + H.placement_text(dict(bgoffx=1, bgoffy=3, armw=-1)))
-        for run in (b, a):
+        b.wait_title("Tumblix  onion  " + H.placement_text(dict(bgoffx=1, bgoffy=3, armw=-1)) + "  (not saved)")
+        # Each close keeps its window's placement beside the file, the second
+        # never over the first's.
+        why = refused.split(": ", 1)[1][:-1]
+        for run, name, offsets in ((b, "out-placement-unsaved.txt", dict(bgoffx=1, bgoffy=3, armw=-1)),
+                                   (a, "out-placement-unsaved-2.txt", dict(bgoffx=1, bgoffy=2, armw=-1))):
             run.close()
-            self.assertEqual(run.wait(), (0, said[run]))
+            kept = "%s can't be read (%s); the placement is kept in %s\n" % (FILE, why, name)
+            self.assertEqual(run.wait(), (0, said[run] + kept))
+            with open(os.path.join(self.dir, name)) as f:
+                self.assertEqual(f.read(), H.placement_text(offsets) + "\nframe 3  face +0 +1\n")
         after = os.stat(self.path)
         self.assertEqual((self.read(), after.st_ino, after.st_mtime_ns),
                          (bad, before.st_ino, before.st_mtime_ns))

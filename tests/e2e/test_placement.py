@@ -93,7 +93,7 @@ BAD_FILES = (
     ("a word that is no part", b"body 1 2\nframe 3  legs 1 1  hat 0 2\n", 'line 2: "hat" is ' + PARTS_WORDS),
     ("a part twice in one line", b"body 1 2\nframe 3  face 1 1  legs 0 1  face 0 2\n",
      'line 2: "face" twice in one line'),
-    ("a missing number", b"body 1 2\nframe 3  arm-r -1\n", 'line 2: expected a number after "arm-r"'),
+    ("a missing number", b"body 1 2\nframe 3  arm-r -1\n", 'line 2: "arm-r" has one number: a shift takes two, x and y'),
     ("an extra number", b"body 1 2\nframe 3  arm-r -1 2 3\n", 'line 2: a number too many after "arm-r"'),
     ("a shift beyond the limit", b"body 1 2\nframe 3  feet 0 -1000001\n",
      "line 2: a value beyond 1000000 either way"),
@@ -141,12 +141,15 @@ class Placement(unittest.TestCase):
         self.expect(H.saving_lines(offsets=offsets), run)
         return H.exported(self.dir)
 
-    def assert_title(self, offsets):
-        """The title shows offsets once they are not all zero; the icon title
-        stays "Tumblix"."""
+    def assert_title(self, offsets, unsaved=False):
+        """The title shows offsets once they are not all zero, and ends in
+        "(not saved)" while the file does not read; the icon title stays
+        "Tumblix"."""
         want = "Tumblix"
         if any(dict(H.ZERO, **offsets).values()):
             want += "  " + H.placement_text(offsets)
+        if unsaved:
+            want += "  (not saved)"
         H.wait_until(lambda: self.run_.title()[0] == want, what="title %r" % want)
         self.assertEqual(self.run_.title(), (want, H.icon_title()))
 
@@ -192,15 +195,16 @@ class Placement(unittest.TestCase):
         self.run_.keys("KP_2")
         offsets = dict(bgoffy=1)
         self.run_.keys("Print")
-        self.expect(H.saving_lines(offsets=offsets, placement_saved=False))
+        self.expect(H.saving_lines(offsets=offsets, placement_saved="a folder, not a file"))
         self.assert_frames(offsets)
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["body.bmp", FILE, "seq", *H.HANDOVER] + ["out%02d.bmp" % n for n in range(8)]))
 
-    def restart(self, first_lines, offsets=None):
+    def restart(self, first_lines, offsets=None, unsaved=False):
         """Closes the run, which ends with status 0, and starts a new one in
         the same folder; it prints first_lines before the Loaded line, and
-        its window is titled with offsets from the start."""
+        its window is titled with offsets from the start (and "(not saved)"
+        if the file does not read)."""
         self.run_.close()
         self.assertEqual(self.run_.wait()[0], 0)
         self.run_ = H.Tumblix(["body.bmp"], self.dir, self.xvfb.display)
@@ -210,6 +214,8 @@ class Placement(unittest.TestCase):
         title = "Tumblix"
         if any(dict(H.ZERO, **(offsets or {})).values()):
             title += "  " + H.placement_text(offsets)
+        if unsaved:
+            title += "  (not saved)"
         self.run_.find_window(title=title)
 
     def test_round_trip_through_an_export_a_close_and_a_new_run(self):
@@ -266,8 +272,9 @@ class Placement(unittest.TestCase):
                     with open(path, "wb") as f:
                         f.write(content)
                 try:
-                    self.restart(line, want)
-                    self.assert_title(want)
+                    refused = line.startswith("Couldn't read")
+                    self.restart(line, want, refused)
+                    self.assert_title(want, refused)
                     frames = [H.compose(self.figure, i, want) for i in range(8)]
                     H.wait_until(lambda: self.run_.screenshot()[2] in frames,
                                  what="a frame of the placement in the window")
@@ -275,7 +282,7 @@ class Placement(unittest.TestCase):
                     kept = ""   # a file that does not read is kept as it is
                     if line.startswith("Couldn't read") and content != "folder":
                         kept = "%s kept: %s; mend it and press L\n" % (FILE, line.split(": ", 1)[1][:-1])
-                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder") + kept)
+                    self.expect(H.saving_lines(offsets=want, placement_saved=content != "folder" or "a folder, not a file") + kept)
                     if kept:
                         with open(path, "rb") as f:
                             self.assertEqual(f.read(), content)
@@ -306,7 +313,7 @@ class Placement(unittest.TestCase):
                     self.expect("Couldn't read %s: %s\n" % (FILE, message))
                 self.run_.keys("l")
                 self.expect("Couldn't read %s: %s\n" % (FILE, message))
-                self.assert_title(offsets)
+                self.assert_title(offsets, content is not None)
                 if os.path.isdir(path):
                     os.rmdir(path)
                 elif os.path.exists(path):

@@ -211,6 +211,31 @@ class Pointer(unittest.TestCase):
             self.check_window()
         self.check_placement_file()
 
+    def test_a_wheel_turn_ends_a_drag(self):
+        """At 3x, paused: arm-r dragged 6 pixels right, the wheel turned down,
+        the pointer 2 pixels further, the release. The drag ended at the wheel
+        with the 6 it moved, one undo step; the window is 2x and the rest of
+        the drag, at the new zoom, moves nothing."""
+        self.zoom(4, 4, k=3)
+        self.pause()
+        k, (x, y) = self.k, min(on_top(masks(self.figure, self.frame, self.shifts), H.PART_NAMES.index("arm-r")))
+        self.pointer(*self.at(k * x + 1, k * y + 1), "mousedown", 1, *self.at(k * (x + 3) + 1, k * y + 1),
+                     *self.at(k * (x + 6) + 1, k * y + 1))
+        self.chosen = H.PART_NAMES.index("arm-r")
+        self.shifts[(self.frame, "arm-r")] = (6, 0)
+        self.run_.wait_title(self.title())
+        self.pointer("click", 5)   # where the pointer is: a move would be part of the drag
+        H.wait_until(lambda: self.run_.geometry() == (H.WIN * 2, H.WIN * 2), what="a 2x window")
+        self.k = 2
+        self.pointer(*self.at(3 * (x + 6) + 1 + 4, 3 * y + 1), "mouseup", 1)
+        # Undo and redo after the release: a release that moved the part would show in the redo.
+        for key, shift in (("ctrl+z", (0, 0)), ("ctrl+y", (6, 0))):
+            self.run_.keys(key)
+            self.shifts[(self.frame, "arm-r")] = shift
+            self.run_.wait_title(self.title())
+        self.check_window()
+        self.check_placement_file()
+
     def test_outline_on_every_ground_and_never_exported(self):
         before = self.export_bytes()
         self.pause()

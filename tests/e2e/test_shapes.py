@@ -232,6 +232,17 @@ SHAPES = (
 )
 
 
+def acting_text(shape):
+    """The title's offsets: those acting on some part of the shape, in the
+    placement's order ("body +1 -1  arms +2  w -2" for a figure without a face)."""
+    names = {name for name, _, _ in shape.parts}
+    arms = bool(names & {"arm-l", "arm-r"})
+    o = shape.offsets
+    items = [("body %+d %+d" % (o["bgoffx"], o["bgoffy"]), "body" in names), ("arms %+d" % o["armoffy"], arms),
+             ("face %+d" % o["faceoffy"], "face" in names), ("w %+d" % o["armw"], arms)]
+    return "  ".join(text for text, shown in items if shown)
+
+
 def leave_stale(d, n):
     """Frames n to 7 of an earlier export of eight frames in d."""
     for k in range(n, 8):
@@ -294,7 +305,8 @@ class Shapes(unittest.TestCase):
         window is the canvas at 1x; paused, . and , step through the six
         frames round the loop both ways, each exactly as composed, the
         placement's arms and body offsets on arm-r and the body, its face
-        offset on nothing; then Ctrl+S exports them."""
+        offset on nothing (the title shows no face offset, the placement file
+        keeps it); then Ctrl+S exports them."""
         shape = next(s for s in SHAPES if s.name == "run")
         d, images = self.figure_in(shape)
         xvfb = H.Xvfb()
@@ -313,7 +325,7 @@ class Shapes(unittest.TestCase):
                     i = (i + (1 if key == "period" else -1)) % shape.n
                     run.keys(key)
                 ms = "  %d ms" % shape.ms(i) if shape.ms(i) != 100 else ""
-                run.wait_title("Tumblix  frame %d%s  %s" % (i, ms, H.placement_text(shape.offsets)))
+                run.wait_title("Tumblix  frame %d%s  %s" % (i, ms, acting_text(shape)))
                 want = compose(shape, images, i)
                 try:
                     H.wait_until(lambda: run.screenshot()[2] == want, timeout=5, what="frame %d" % i)
@@ -324,6 +336,8 @@ class Shapes(unittest.TestCase):
             run.close()   # taken after the export, whose files are all written by the exit
             self.assertEqual(run.wait(), (0, start + export_lines(shape)))
         self.check_export(shape, d, images)
+        with open(os.path.join(d, "out-placement.txt")) as f:
+            self.assertEqual(f.readline().rstrip("\n"), H.placement_text(shape.offsets), "the offsets' line kept whole")
 
     def test_the_usual_shape_written_out_exports_the_same_bytes(self):
         """The shape tumblix takes without a figure.txt, written out in one:

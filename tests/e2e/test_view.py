@@ -3,6 +3,7 @@ k x k block of the composed frame, the window wholly on the screen and never
 larger than it; exports stay the 128 x 128 frames; every press counts, two
 quick ones included. On screens of 15 and 16 bits too."""
 import os
+import subprocess
 import unittest
 
 import harness as H
@@ -145,6 +146,23 @@ class SmallScreen(ViewBase):
         self.frames = want
         self.assert_shows_frames(3)
         self.assertEqual(run.geometry(), (3 * H.WIN, 3 * H.WIN))
+
+
+class WorkArea(ViewBase):
+    """What a window manager tells, set by the test without one: a work area
+    of 900 rows on a 1280 x 1024 screen and a frame of no title bar but a
+    bottom handle 30 rows high leave 870 rows, room for 6x (768) and not for
+    7x (896)."""
+    SCREEN = (1280, 1024)
+
+    def test_the_frames_bottom_counts(self):
+        def xprop(*args):
+            subprocess.run([H.tool("xprop")] + list(args), env=self.run_.xenv(), check=True)
+        xprop("-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0,0,1280,900")
+        xprop("-id", self.run_.window, "-f", "_NET_FRAME_EXTENTS", "32c", "-set", "_NET_FRAME_EXTENTS", "0,0,0,30")
+        self.zoom_to(6)
+        # + then - before the resize: + does nothing at the largest zoom, so - gives 5x.
+        self.zoom("KP_Add" if self.run_._last_key == "plus" else "plus", "minus", want=5)
 
 
 class SmallScreen16(SmallScreen):

@@ -1,6 +1,6 @@
-// The message's band: at the foot of the window, its full width, in a few
-// rows at most, k times as tall at zoom k, at every depth; nothing without a
-// message or without --desktop.
+// The message's band: at the foot of the window, its full width, the message
+// whole in as many rows as it needs, the same size at every zoom and depth;
+// nothing without a message or without --desktop; rows broken between words.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -77,7 +77,7 @@ TEST_F(banner, NothingWithoutAMessage)
     EXPECT_EQ(drawn(one_row, 1, 32), 0);
 }
 
-TEST_F(banner, AtTheFootScaledWithTheWindowAtEveryDepth)
+TEST_F(banner, AtTheFootTheSameSizeAtEveryZoomAndDepth)
 {
     desktop = true;
     const int one = drawn(one_row, 1, 32);
@@ -85,87 +85,59 @@ TEST_F(banner, AtTheFootScaledWithTheWindowAtEveryDepth)
     for (int bpp : {16, 24, 32})
         for (int k : {1, 2, 3, 8}) {
             SCOPED_TRACE(testing::Message() << bpp << " bits, " << k << "x");
-            const int h = drawn(one_row, k, bpp);
-            EXPECT_GE(h, k * one - k);
-            EXPECT_LE(h, k * one + k);
+            EXPECT_EQ(drawn(one_row, k, bpp), one);
         }
 }
 
-TEST_F(banner, ALongMessageInThreeRowsAtMost)
+TEST_F(banner, ALongMessageWholeInAsManyRowsAsItNeeds)
 {
     desktop = true;
     const int row = drawn(one_row, 1, 32) - 2 * banner_margin;
-    EXPECT_EQ(drawn("Couldn't read out-placement.txt: line 1: expected a number", 1, 32), 3 * row + 2 * banner_margin);
-    EXPECT_EQ(drawn(many_rows, 1, 32), banner_rows * row + 2 * banner_margin);
-    EXPECT_LE(drawn(many_rows, 1, 32), default_h / 2);
-}
-
-// Runs of true in flags: (first, last) of each.
-std::vector<std::pair<int, int>> runs(const std::vector<bool> &flags)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < int(flags.size()); i++)
-        if (flags[size_t(i)] && (i == 0 || !flags[size_t(i) - 1]))
-            out.push_back({i, i});
-        else if (flags[size_t(i)])
-            out.back().second = i;
-    return out;
-}
-
-// Read from the band's pixels: a message longer than its rows ends its last
-// row in an ellipsis, three dots as wide as they are tall, low in the row,
-// after a space.
-TEST_F(banner, TheLastRowOfALongMessageEndsInAnEllipsis)
-{
-    desktop = true;
-    std::string text;
-    for (int i = 0; i < 40; i++)
-        text += "walk cycle frame " + std::to_string(i) + " ";
-    const int k = 3;  // large enough for the dots to stand apart
-    post_message(text, 0, message_time);
-    SDL_Surface *s = window_at(k, 32);
-    ASSERT_NE(s, nullptr);
-    draw_banner(s);
-    const int top = s->h - band_height(s);
-    auto ink = [&](int x, int y) { return pixel_at(s, x, y).g > 128; };  // the ink is light, the paper dark
-    std::vector<bool> inked_rows;
-    for (int y = top; y < s->h; y++) {
-        bool any = false;
-        for (int x = 0; x < s->w && !any; x++)
-            any = ink(x, y);
-        inked_rows.push_back(any);
-    }
-    const auto rows = runs(inked_rows);
-    ASSERT_EQ(rows.size(), size_t(banner_rows));
-    const int y0 = top + rows.back().first, y1 = top + rows.back().second;
-    std::vector<bool> inked_columns;
-    for (int x = 0; x < s->w; x++) {
-        bool any = false;
-        for (int y = y0; y <= y1 && !any; y++)
-            any = ink(x, y);
-        inked_columns.push_back(any);
-    }
-    const auto marks = runs(inked_columns);
-    ASSERT_GE(marks.size(), size_t(4));
-    const auto dots = std::vector<std::pair<int, int>>(marks.end() - 3, marks.end());
-    const int width = dots[0].second - dots[0].first + 1;
-    for (const auto &d : dots) {
-        SCOPED_TRACE(testing::Message() << "a dot at x " << d.first << " to " << d.second);
-        EXPECT_LE(std::abs(d.second - d.first + 1 - width), 1);
-        int high = s->h, low = 0;
-        for (int y = y0; y <= y1; y++)
-            for (int x = d.first; x <= d.second; x++)
-                if (ink(x, y)) {
-                    high = std::min(high, y);
-                    low = std::max(low, y);
-                }
-        EXPECT_LE(std::abs((low - high + 1) - width), 1) << "not as tall as it is wide";
-        EXPECT_LT((low - high + 1) * 3, y1 - y0 + 1) << "taller than a dot";
-        EXPECT_GT(high, (y0 + y1) / 2) << "not low in the row";
-    }
-    const int gap = dots[1].first - dots[0].second;
-    EXPECT_GT(dots[0].first - (marks.end() - 4)->second, gap) << "no space before the ellipsis";
-    SDL_FreeSurface(s);
+    const std::string refused = "out-placement.txt kept: line 3: expected a frame number 0 to 7 after "
+                                "\"frame\"; mend it and press L";
+    const int h = drawn(refused, 1, 32);
+    EXPECT_GT(h, 3 * row + 2 * banner_margin) << "more rows than the three it was cut to";
+    EXPECT_EQ((h - 2 * banner_margin) % row, 0);
+    // Wider, the same message takes fewer rows; each row of it a whole one.
+    EXPECT_LT(drawn(refused, 3, 32), h);
 }
 
 }  // namespace
+
+// Rows are made of whole words: each word of a long message comes out whole,
+// in order, on one row or, where a word is wider than the window, split only
+// after a hyphen, a slash or an underscore.
+TEST(wrap, WholeWordsAndLongPathsAtTheirJoins)
+{
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font *font = open_font(window_text_size);
+    ASSERT_NE(font, nullptr);
+    struct wrapcase {
+        std::string text;
+        int width;
+        std::vector<std::string> rows;
+    };
+    const std::vector<wrapcase> cases = {
+        {"no part chosen", 2000, {"no part chosen"}},
+        {"out-placement-unsaved.txt", text_width(font, "out-placement-unsaved."), {"out-placement-", "unsaved.txt"}},
+        {"kept in /home/ann/hero/out-placement-unsaved.txt", text_width(font, "/home/ann/hero/out-"),
+         {"kept in", "/home/ann/hero/out-", "placement-", "unsaved.txt"}},
+    };
+    for (const wrapcase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wrap_line(font, c.text, c.width), c.rows);
+    }
+    // Word by word, at every width a word fits: no word broken.
+    const std::string text = "out-placement.txt can't be read (line 3: expected a frame number 0 to 7 after "
+                             "\"frame\"); the placement is kept in unsaved.txt";
+    for (int width = text_width(font, "out-placement.txt"); width < 400; width += 7) {
+        std::string joined;
+        for (const std::string &r : wrap_line(font, text, width)) {
+            EXPECT_LE(text_width(font, r), width) << r;
+            joined += (joined.empty() ? "" : " ") + r;
+        }
+        EXPECT_EQ(joined, text) << "at " << width;
+    }
+    TTF_CloseFont(font);
+    TTF_Quit();
+}

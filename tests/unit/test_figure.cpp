@@ -101,7 +101,8 @@ TEST(figure, RefusedByLine)
          "line 1: a % in the pattern that is not %d, %0Nd or %%"},
         {"a pattern ending in %", "part cape c%d%\nbody\n", "line 1: a % in the pattern that is not %d, %0Nd or %%"},
         {"a pattern from the root", "part cape /tmp/c%d.png\nbody\n",
-         "line 1: \"/tmp/c%d.png\" is not a path within the figure's folder"},
+         "line 1: \"/tmp/c%d.png\" is no pattern: it starts with /, and a pattern is a path from the figure's "
+         "folder"},
         {"a pattern with a control character", "body\npart cape c\x01%d.png\n",
          "line 2: a control character in the pattern"},
         {"a body twice", "body\nbody\n", "line 2: a second \"body\" line"},
