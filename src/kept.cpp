@@ -11,13 +11,13 @@
 // Classic SDL gives the resized window a new picture in shared memory and
 // attaches it with XSync(display, True), which throws away every event in
 // Xlib's queue: a key pressed, or a wheel turned, while the window resizes
-// never reaches SDL. Then it reads afresh which keys are down and drops the
+// never reaches SDL. It also reads afresh which keys are down, and drops the
 // next press of a key it finds down, taking it for a repeat. So the input
 // events Xlib reads during a resize are kept as it reads them, those thrown
 // away are put back in front of the queue, and SDL's key state goes back to
 // what it was: the events given back take it on from there, and a key held
 // down since before the resize stays down (its repeats still count for
-// nothing). sdl12-compat throws nothing away and keeps its key state.
+// nothing). sdl12-compat (SDL2) throws nothing away: there a resize is left be.
 using wire_to_event = Bool (*)(Display *, XEvent *, xEvent *);
 constexpr int first_input = KeyPress, last_input = MotionNotify;  // key, button, motion
 
