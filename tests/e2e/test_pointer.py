@@ -196,6 +196,8 @@ class Pointer(unittest.TestCase):
         # Shift pressed during the drag is not Shift at the press.
         k, (x, y) = self.k, body
         self.pointer(*self.at(x, y), "mousedown", 1, *self.at(x + 2, y + 1), *self.at(x + 4, y - 1))
+        self.shifts[(self.frame, "body")] = (-1 + 4, -1)
+        self.run_.wait_title(self.title())   # the press answered before Shift goes down
         self.run_.keydown("Shift_L")
         self.pointer(*self.at(x + 6, y + 3), *self.at(x + 7, y + 2), "mouseup", 1)
         self.run_.keyup("Shift_L")
