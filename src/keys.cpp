@@ -152,41 +152,8 @@ void press_key(const SDL_keysym &key)
         tune_offsets(key);
 }
 
-// SDL 1.2 throws away the X events that arrive while it resizes the window,
-// then reads afresh which keys are down and drops the next press of a key it
-// finds down, taking it for a repeat: two quick presses of + would zoom one
-// step. So a resize waits while key presses are queued, and afterwards the
-// keys found down are marked up again (SDL's key state array is the only
-// handle it offers), so that their next press comes through; modifiers stay
-// as read, and so does a key held down since before the resize: marked up,
-// its next repeat would count as a press (hold + and the view would grow
-// step by step).
 // Shift, Ctrl, Alt and the locks: half of a key the user is still to finish.
 bool is_modifier(SDLKey sym)
 {
     return sym >= SDLK_NUMLOCK && sym <= SDLK_COMPOSE;
-}
-
-bool keys_waiting()
-{
-    SDL_PumpEvents();
-    SDL_Event event;
-    // A button press too: the wheel zooms as + and - do.
-    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_MOUSEBUTTONDOWNMASK) > 0;
-}
-
-static std::array<Uint8, SDLK_LAST> down_before;  // SDL's key state as a resize begins
-
-void keys_before_resize()
-{
-    const Uint8 *state = SDL_GetKeyState(nullptr);
-    std::copy(state, state + SDLK_LAST, down_before.begin());
-}
-
-void keys_after_resize()
-{
-    Uint8 *state = SDL_GetKeyState(nullptr);
-    for (int k = 0; k < SDLK_LAST; k++)
-        if (!is_modifier(SDLKey(k)) && down_before[k] != SDL_PRESSED)
-            state[k] = SDL_RELEASED;
 }

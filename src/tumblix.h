@@ -246,15 +246,18 @@ void tune_nana(tuning_value &t, SDLKey sym, SDLMod mod);  // mod: the key event'
 int zoom_step(SDLKey sym);               // +1, -1, or 0 for a key that does not zoom
 int duration_step(SDLKey sym);           // ] +10, [ -10 (ms), or 0 for another key
 bool is_modifier(SDLKey sym);           // Shift, Ctrl, Alt, Meta, the locks
-bool keys_waiting();                     // or a button press; around SDL_SetVideoMode: see keys.cpp
-void keys_before_resize();
-void keys_after_resize();
+
+// kept.cpp: no key or button lost or counted twice across a resize
+bool keys_waiting();         // or a button press
+void keys_before_resize();   // just before SDL_SetVideoMode
+void keys_after_resize();    // once the window is resized and drawn
 
 // held.cpp: a key held down counts once
 void count_held_keys_once();  // on SDL's X connection, once the window is open
 
 // video.cpp: SDL's video, started on a display the user sees
 int start_video(bool say_why = true);  // 0, or -1 after saying why not (if it should)
+bool classic_sdl();  // SDL 1.2 itself, not sdl12-compat
 
 // view.cpp: the window, showing each frame scaled 1 to 8 times, never larger than the screen
 int open_view();  // the W x H window titled "Tumblix"; -1 if it can't be opened

@@ -7,7 +7,7 @@
 #include "config.h"
 
 // sdl12-compat numbers its releases from 1.2.50 on.
-static bool classic_sdl()
+bool classic_sdl()
 {
     const SDL_version *v = SDL_Linked_Version();
     return v->major == 1 && v->minor == 2 && v->patch < 50;

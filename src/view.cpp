@@ -241,9 +241,9 @@ void key_pressed(Uint32 now)
     last_key = now;
 }
 
-// SDL throws away the key events that arrive while it resizes the window, so
-// the resize waits until the keys have been quiet a moment: a quick run of
-// presses all counts, then the window takes the size they add up to.
+// The resize waits until the keys have been quiet a moment: a quick run of
+// presses is one resize, to the size they add up to. Whatever arrives while
+// SDL resizes is kept for the loop (keys_before_resize, keys_after_resize).
 void settle_view(Uint32 now)
 {
     if (settled() || !screen || Uint32(now - last_key) < zoom_quiet || keys_waiting())

@@ -6,17 +6,21 @@ stays plain: functions and two small classes, the standard library only, and
 the X tools Debian ships (Xvfb, xdotool, ImageMagick's import).
 """
 import atexit
+import inspect
 import json
 import os
 import re
 import select
 import shutil
+import signal
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 import zlib
 
 WIN = 128                  # the window is WIN x WIN
@@ -94,16 +98,86 @@ def tool(name):
     return found
 
 
-def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what="condition"):
-    """Polls cond() until it returns something true, which it returns."""
+def wait_until(cond, timeout=DEFAULT_TIMEOUT, interval=0.01, what=None):
+    """Polls cond() until it returns something true, which it returns. The
+    timeout names what it waited for: what, else cond's own source line."""
     deadline = time.monotonic() + timeout
     while True:
         got = cond()
         if got:
             return got
         if time.monotonic() > deadline:
-            raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+            raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what or _source(cond)))
+        _check_time()
         time.sleep(interval)
+
+
+def _source(function):
+    try:
+        return " ".join(inspect.getsource(function).split())
+    except (OSError, TypeError):
+        return repr(function)
+
+
+# ---------------------------------------------------------------- failures said at once
+
+class _ToldAtOnce(unittest.TextTestResult):
+    """Writes each failure and error out as it happens, flushed, besides the
+    summary at the end: a test that fails subtest after subtest, each after
+    its own wait, says what failed long before the run ends or is ended."""
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._tell("ERROR", test, err)
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._tell("FAIL", test, err)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self._tell("FAIL" if issubclass(err[0], test.failureException) else "ERROR", subtest, err)
+
+    def _tell(self, flavour, test, err):
+        self.stream.writeln("\n%s (at once): %s\n%s" % (flavour, test, self._exc_info_to_string(err, test)))
+        self.stream.flush()
+
+
+# For the runner unittest.main() makes in each file that imports the harness.
+unittest.TextTestRunner.resultclass = _ToldAtOnce
+
+
+# CTest ends a test that outlives its TIMEOUT without a word. CTest says the
+# timeout in $TUMBLIX_TEST_TIMEOUT: a little before it, the wait under way
+# fails, naming where it was, and every test after it fails at its start,
+# so that the run ends on its own and says what failed.
+TIME_LEFT_AT_THE_END = 10.0   # s for the cleanups and the summary
+_out_of_time = []
+
+
+def _time_is_up(signum, frame):
+    _out_of_time.append(True)
+    _check_time()
+
+
+def _check_time():
+    if _out_of_time:
+        raise TimeoutError("out of time: CTest ends this run at %s s" % os.environ["TUMBLIX_TEST_TIMEOUT"])
+
+
+if os.environ.get("TUMBLIX_TEST_TIMEOUT") and threading.current_thread() is threading.main_thread():
+    signal.signal(signal.SIGALRM, _time_is_up)
+    signal.setitimer(signal.ITIMER_REAL,
+                     max(1.0, float(os.environ["TUMBLIX_TEST_TIMEOUT"]) - TIME_LEFT_AT_THE_END))
+
+
+def busy(test):
+    """A process that keeps a core busy until the test's cleanups kill it:
+    presses land at other moments on a loaded machine."""
+    proc = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+    test.addCleanup(lambda: (proc.kill(), proc.wait()))
+    return proc
 
 
 # ---------------------------------------------------------------- X server
@@ -139,6 +213,7 @@ class Xvfb:
         """depth: bits per pixel of the screen (8, 15, 16 or 24; Xvfb has no
         32-bit screens, its 24-bit one already stores 32 bits a pixel);
         args: more of Xvfb's options."""
+        _check_time()
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(
@@ -366,10 +441,14 @@ class Tumblix:
         or of the one whose title matches the regular expression name."""
         if name is None:
             name = "^%s$" % re.sub(r"([][.^$*+?(){}|\\])", r"\\\1", title)
-        out = subprocess.run(
-            [tool("xdotool"), "search", "--sync", "--onlyvisible", "--name", name],
-            env=self.xenv(), capture_output=True, text=True, timeout=timeout,
-            check=True).stdout.split()
+        try:
+            out = subprocess.run(
+                [tool("xdotool"), "search", "--sync", "--onlyvisible", "--name", name],
+                env=self.xenv(), capture_output=True, text=True, timeout=timeout,
+                check=True).stdout.split()
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("timed out after %.1f s waiting for a window named %r (exit %s)"
+                               % (timeout, name, self.proc.poll())) from None
         if len(out) != 1:
             raise AssertionError("expected one Tumblix window, found %r" % out)
         self.window = out[0]
@@ -763,7 +842,7 @@ def read_ppm(data):
     rows = []
     for y in range(h):
         row = data[pos + y * w * 3:pos + (y + 1) * w * 3]
-        rows.append([tuple(row[3 * x:3 * x + 3]) for x in range(w)])
+        rows.append(list(zip(row[0::3], row[1::3], row[2::3])))   # at 8x, a million pixels
     return w, h, rows
 
 

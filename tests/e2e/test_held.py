@@ -3,8 +3,6 @@ held, playing and paused, with the machine busy, on each SDL library the
 suite runs on; + and - zoom one step, though the window is resized while
 the key is still down."""
 import re
-import subprocess
-import sys
 import time
 import unittest
 
@@ -50,19 +48,13 @@ HELD = (
 )
 
 
-def busy():
-    """A process that keeps a core busy until killed."""
-    return subprocess.Popen([sys.executable, "-c", "while True: pass"])
-
-
 class Held(unittest.TestCase):
     def setUp(self):
         # A screen with room for 3x and more: a second step of + shows.
         H.play_fixture(self, screen="1024x768", xvfb_args=REPEAT)
         self.frame = None   # the frame the pause holds, once the title has said it
         self.run_.focus()
-        self.load = busy()
-        self.addCleanup(lambda: (self.load.kill(), self.load.wait()))
+        H.busy(self)
 
     def hold(self, key, seconds=HOLD):
         self.run_.xdotool("keydown", key)

@@ -105,13 +105,15 @@ class Pointer(unittest.TestCase):
         if shift:
             self.run_.keydown("Shift_L")
         self.pointer(*self.at(k * x + k - 1, k * y + k - 1), "mousedown", 1, *moves, "mouseup", 1)
-        if shift:
-            self.run_.keyup("Shift_L")
         self.chosen = H.PART_NAMES.index(part)
         for i in (range(8) if shift or self.frame is None else [self.frame]):
             sx, sy = self.shifts.get((i, part), (0, 0))
             self.shifts[(i, part)] = (sx + dx, sy + dy)
+        # Shift counts as the program finds it when it comes to the press:
+        # it is let go once the program has answered the drag.
         self.run_.wait_title(self.title())
+        if shift:
+            self.run_.keyup("Shift_L")
 
     def zoom(self, *wheel, k):
         """Turns the wheel over the window: 4 up, 5 down; waits for k times."""
@@ -194,6 +196,8 @@ class Pointer(unittest.TestCase):
         # Shift pressed during the drag is not Shift at the press.
         k, (x, y) = self.k, body
         self.pointer(*self.at(x, y), "mousedown", 1, *self.at(x + 2, y + 1), *self.at(x + 4, y - 1))
+        self.shifts[(self.frame, "body")] = (-1 + 4, -1)
+        self.run_.wait_title(self.title())   # the press answered before Shift goes down
         self.run_.keydown("Shift_L")
         self.pointer(*self.at(x + 6, y + 3), *self.at(x + 7, y + 2), "mouseup", 1)
         self.run_.keyup("Shift_L")
