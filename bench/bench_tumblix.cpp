@@ -243,7 +243,7 @@ static void BM_encode_preview_webp(benchmark::State &state)
 BENCHMARK(BM_encode_preview_webp)->Unit(benchmark::kMicrosecond);
 
 // The whole export: eight frames composed and written to out00.bmp..out07.bmp,
-// with the sheet, its data file and the preview, in a temporary directory;
+// with the sheet, its data file and the GIF and WebP previews, in a temporary directory;
 // its progress lines go to /dev/null.
 static void BM_export(benchmark::State &state)
 {
