@@ -54,8 +54,8 @@ std::vector<std::string> comments(const std::string &text)
         while ((hash = line.find('#', hash)) != std::string::npos && hash > 0 && !strchr(" \t\r\v\f", line[hash - 1]))
             hash++;
         const size_t word = line.find_first_not_of(" \t\r\v\f");
-        if (word == std::string::npos || word == hash)
-            kept.push_back(line);
+        if (word == std::string::npos || word == hash)  // without the \r of a line ending, as below
+            kept.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
         else if (hash != std::string::npos)  // without the \r of a line ending a save may add
             kept.push_back(line.substr(hash, line.find_last_not_of('\r') + 1 - hash));
         from = end + 1;
