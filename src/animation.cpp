@@ -23,8 +23,7 @@ void show_animation(int a)
         return;
     on_show = a;
     switched = true;
-    forget_absent_part();
-    picture_changed();
+    forget_absent_part();  // the loop draws the new animation at once (take_switch)
 }
 
 bool step_animation(int step)

@@ -33,13 +33,13 @@ sheet_grid plan_sheet(const cut &frame)
     g.scale = sheetscale;
     g.padding = sheetpadding;
     g.extrude = sheetextrude;
-    g.columns = g.rows = 0;
+    int columns = 0, rows = 0;  // cells of the widest row, and rows of all the animations
     for (int a = 0; a < animation_count(); a++) {
-        g.columns = std::max(g.columns, grid_columns(animation(a).frames, g.scale, g.padding, g.extrude));
-        g.rows += grid_rows(g, a);
+        columns = std::max(columns, grid_columns(animation(a).frames, g.scale, g.padding, g.extrude));
+        rows += grid_rows(g, a);
     }
-    g.w = g.padding + g.columns * (frame.w * g.scale + 2 * g.extrude + g.padding);
-    g.h = g.padding + g.rows * (frame.h * g.scale + 2 * g.extrude + g.padding);
+    g.w = g.padding + columns * (frame.w * g.scale + 2 * g.extrude + g.padding);
+    g.h = g.padding + rows * (frame.h * g.scale + 2 * g.extrude + g.padding);
     return g;
 }
 

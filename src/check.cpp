@@ -15,9 +15,7 @@ int check_nana(const char *body)
         free_figure();
     const long warned = std::count(warned_lines, warned_lines + strlen(warned_lines), '\n');
     const int failed = figure_failures();
-    int files = 1;
-    for (const sequence_ref &seq : figure_sequences())
-        files += seq.frames;
+    const int files = int(figure_files(body).size());
     if (failed || warned)
         fprintf(stderr, "%d files: %d failed, %ld with warnings\n", files, failed, warned);
     else

@@ -96,8 +96,6 @@ static void too_large(handover &f)
 // --padding, and its data file; the grid of those cells.
 static sheet_grid make_sheet(handover &sheet, handover &data)
 {
-    if (!usealpha)
-        sheet_pixels(frames_rgb.data(), frames_rgba.data());
     const handnames names = export_names();
     const cut whole = {0, 0, shape().w, shape().h};
     const sheet_layout layout = {plan_sheet(trimsheet ? visible_cut(frames_rgba.data()) : whole), trimsheet,
@@ -259,6 +257,8 @@ int save_frames()
             err[k] = written[k] == 0 || size < 0 ? 0 : errno;
         }
     SDL_FreeSurface(scratch);
+    if (!usealpha)  // the sheet's, the previews' and the layer sheets' RGBA, as --alpha composes it above
+        sheet_pixels(frames_rgb.data(), frames_rgba.data());
     int unsaved = 0;
     for (size_t k = 0; k < nframes; k++) {
         const char *name = names[k].c_str();

@@ -25,11 +25,6 @@ void tune_nana(tuning_value &t, SDLKey sym, SDLMod mod)
             step_offset(t.offsets[k.offset], k.step);
 }
 
-// The animation on show's part of the tuning being changed.
-static animation_tuning &changing_animation()
-{
-    return change_tuning().animations[size_t(animation_on_show())];
-}
 
 // Ctrl with an arrow or keypad 4, 6, 8, 2 is a move of the chosen part,
 // whether or not there is one to move: it never moves the body as well.
@@ -48,9 +43,9 @@ static void move_chosen(const movekey &k, SDLMod mod)
 {
     begin_tuning();
     if ((mod & KMOD_SHIFT) || !paused())
-        move_part(changing_animation(), chosen_part(), -1, k.dx, k.dy);
+        move_part(change_animation_tuning(), chosen_part(), -1, k.dx, k.dy);
     else if (paused() && frame_on_show() >= 0)
-        move_part(changing_animation(), chosen_part(), frame_on_show(), k.dx, k.dy);
+        move_part(change_animation_tuning(), chosen_part(), frame_on_show(), k.dx, k.dy);
     end_tuning();
 }
 
@@ -88,9 +83,9 @@ static void time_frames(int step, SDLMod mod)
 {
     begin_tuning();
     if (mod & KMOD_SHIFT)
-        retime(changing_animation(), -1, step);
+        retime(change_animation_tuning(), -1, step);
     else if (paused() && frame_on_show() >= 0)
-        retime(changing_animation(), frame_on_show(), step);
+        retime(change_animation_tuning(), frame_on_show(), step);
     end_tuning();
 }
 

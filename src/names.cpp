@@ -57,13 +57,16 @@ handnames export_names()
     return n;
 }
 
+std::string with_suffix(const std::string &file, const std::string &suffix)
+{
+    const size_t dot = file.rfind('.');
+    return file.substr(0, dot) + "-" + suffix + file.substr(dot);
+}
+
 // "hero.gif" for the first, "hero-idle.gif" for the animation idle.
 std::string animation_file(const std::string &file, int anim)
 {
-    if (anim == 0)
-        return file;
-    const size_t dot = file.rfind('.');
-    return file.substr(0, dot) + "-" + animation(anim).name + file.substr(dot);
+    return anim == 0 ? file : with_suffix(file, animation(anim).name);
 }
 
 std::string handover_path(const std::string &name)

@@ -46,7 +46,7 @@ std::vector<sequence_ref> figure_sequences()
         for (int part : fig.loads) {
             const std::string &pattern = fig.animations[size_t(a)].patterns[size_t(part)];
             if (!pattern.empty())
-                seqs.push_back({a, part, pattern.c_str(), fig.animations[size_t(a)].frames,
+                seqs.push_back({part, pattern.c_str(), fig.animations[size_t(a)].frames,
                                 &art[size_t(a)][size_t(part)]});
         }
     return seqs;

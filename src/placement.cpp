@@ -24,10 +24,6 @@ static Uint32 changed;        // when the last change came
 static bool failing;          // a failed save said so; quiet until one succeeds
 static std::string told;      // the file refused, as last said: why, then its text; "" if it read
 
-void placement_text(char *buf, size_t size, const int *v)
-{
-    snprintf(buf, size, "body %+d %+d  arms %+d  face %+d  w %+d", v[0], v[1], v[2], v[3], v[4]);
-}
 
 // The placement the file took, as one step of the undo history; none at start.
 static void apply(const tuning_value &p, bool recorded)
@@ -50,10 +46,13 @@ static bool shifted(const tuning_value &p, int a, int f)
 }
 
 // The offsets' line: "body +2 -1  arms -3  face +1  w -2".
+// "body +2 -1  arms -3  face +1  w -2"
 static std::string offsets_line(const tuning_value &p)
 {
+    const std::array<int, noffsets> &v = p.offsets;
     char buf[96];
-    placement_text(buf, sizeof buf, p.offsets.data());
+    snprintf(buf, sizeof buf, "body %+d %+d  arms %+d  face %+d  w %+d", v[offset_bodyx], v[offset_bodyy],
+             v[offset_arms], v[offset_face], v[offset_w]);
     return buf;
 }
 
@@ -215,9 +214,7 @@ static std::string file_text(const tuning_value &p, std::vector<textline> lines)
 // "  idle frames 0 2" for each other animation that has such frames.
 static std::string summary(const tuning_value &p)
 {
-    char buf[96];
-    placement_text(buf, sizeof buf, p.offsets.data());
-    std::string text = buf;
+    std::string text = offsets_line(p);
     for (int a = 0; a < animation_count(); a++) {
         std::string head = a == 0 ? "  frames" : "  " + animation(a).name + " frames";
         for (int f = 0; f < animation(a).frames; f++)

@@ -91,7 +91,7 @@ void follow_pointer()
     const int part = chosen_part(), k = view_zoom();
     if (k != drag_zoom)
         return;  // a resize under the drag: the pointer's pixel means another figure pixel now
-    animation_tuning &t = change_tuning().animations[size_t(animation_on_show())];
+    animation_tuning &t = change_animation_tuning();
     const shift &s = t.shifts[size_t(drag_frame < 0 ? 0 : drag_frame)][size_t(part)];
     const shift before = s;
     if (!move_part(t, part, drag_frame, figure_pixel(at_x, k) - press_x - moved_x,

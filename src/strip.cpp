@@ -76,10 +76,7 @@ static std::string part_item(int frame)
     const int part = chosen_part();
     if (part < 0)
         return piece("no part chosen");
-    const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
-    char text[64];
-    snprintf(text, sizeof text, "[%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
-    return piece(text);
+    return piece(chosen_part_text(frame));
 }
 
 // The items, one a line, in the order they flow: the figure, the animation

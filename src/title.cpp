@@ -9,6 +9,15 @@
 
 static std::string shown = win_title;  // the title on show; the one at start
 
+std::string chosen_part_text(int frame)
+{
+    const int part = chosen_part();
+    const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
+    char text[64];
+    snprintf(text, sizeof text, "[%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
+    return text;
+}
+
 // The part chosen: paused, with its shift in the frame on show
 // ("  [arm-r -1 +2]"); playing, its name alone ("  [arm-r]").
 static std::string part_text()
@@ -16,14 +25,10 @@ static std::string part_text()
     const int part = chosen_part();
     if (part < 0)
         return "";
-    char text[64];
     const int frame = frame_on_show();
-    if (paused() && frame >= 0) {
-        const shift &s = tuned_animation().shifts[size_t(frame)][size_t(part)];
-        snprintf(text, sizeof text, "  [%s %+d %+d]", shape().parts[size_t(part)].name.c_str(), s.dx, s.dy);
-    } else
-        snprintf(text, sizeof text, "  [%s]", shape().parts[size_t(part)].name.c_str());
-    return text;
+    if (paused() && frame >= 0)
+        return "  " + chosen_part_text(frame);
+    return "  [" + shape().parts[size_t(part)].name + "]";
 }
 
 // Whether some part of the figure is moved by offsets of this kind.
@@ -63,9 +68,10 @@ std::vector<std::string> offset_items()
 }
 
 // "Tumblix", the animation on show when there are several, then the frame
-// held while paused with its duration when it is not the usual, the part chosen, the onion skin, the offsets acting on the
-// figure when the placement is not all zero, the message on show, and last,
-// while the placement file does not read, that tuning is not saved:
+// held while paused with its duration when it is not the usual, the part
+// chosen, the onion skin, the offsets acting on the figure when the placement
+// is not all zero, the message on show, and last, while the placement file
+// does not read, that tuning is not saved:
 // "Tumblix  idle  frame 3  150 ms  [arm-r -1 +2]  onion  body +2 -1 ...  saved 13 files  (not saved)".
 void show_title()
 {

@@ -86,6 +86,7 @@ const tuning_value &tuned();
 const animation_tuning &tuned_animation();  // the animation on show's
 void begin_tuning();  // a change begins; a change begun inside another is part of it
 tuning_value &change_tuning();  // the value to change: between begin_tuning and end_tuning only
+animation_tuning &change_animation_tuning();  // its animation on show's part, likewise
 void tuning_so_far();  // inside a long change (a drag): what changed so far shows and is saved
 // The change ends: if anything changed, a step of the undo history (none with
 // recorded false: undo and redo themselves, the placement at start) and a new
@@ -178,7 +179,7 @@ extern std::array<std::array<sequence, parts_max>, animations_max> art;  // art[
 SDL_Surface *layer_image(int anim, int part, int frame);  // the body image, the part's frame, or null (left out)
 // A sequence the figure loads: a part's frames in one animation.
 struct sequence_ref {
-    int anim, part;
+    int part;
     const char *pattern;  // the shape's own string
     int frames;
     sequence *slots;      // its place in art
@@ -333,6 +334,7 @@ struct handnames {
     std::string tag;  // NAME, or the name of the folder worked in
 };
 handnames export_names();
+std::string with_suffix(const std::string &file, const std::string &suffix);  // "hero.gif", "idle": "hero-idle.gif"
 std::string animation_file(const std::string &file, int anim);  // a preview's of an animation: -NAME after the first
 std::string handover_path(const std::string &name);  // where one of those is written: in --out's folder
 std::string folder_name();  // the folder worked in: "hero" for /home/ann/hero; "" for /
@@ -351,7 +353,6 @@ cut visible_cut(const Uint8 *frames);  // every pixel of alpha above 0; 1 x 1 at
 struct sheet_grid {
     cut frame;                     // each frame's part (all of it, or what --trim keeps), at 1x
     int scale, padding, extrude;   // the options'
-    int columns, rows;             // cells of the widest row, and rows of all the animations
     int w, h;                      // the whole sheet's size
 };
 sheet_grid plan_sheet(const cut &frame);    // by the options
@@ -434,7 +435,6 @@ int refuse(const fault &f, const char *format, ...) __attribute__((format(printf
 // placement.cpp: the tuning kept in the placement file: taken at start and
 // when it changes on disk, saved with each export and as you go, never over a
 // file that does not read
-void placement_text(char *buf, size_t size, const int *v);  // "body +2 -1  arms -3  face +1  w -2"
 std::string placement_lines();  // what a new file gets: the offsets' line, then each frame's shifts
 // The text of a placement file with the placement written into it: its
 // comments and blank lines kept, its lines of the placement rewritten in
@@ -522,6 +522,8 @@ void draw_outline(SDL_Surface *screen, int zoom, int frame);  // after the frame
 
 // title.cpp: the window title
 void show_title();  // once a pass of the loop: set only when it reads differently
+// The part chosen with its shift in frame: "[arm-r -1 +2]"; a part must be chosen.
+std::string chosen_part_text(int frame);
 std::vector<std::string> offset_items();  // "body +2 -1", "arms -3", "face +1", "w -2": those acting on the figure
 
 // shift.cpp: each part's own shift in each frame, added to where the composer

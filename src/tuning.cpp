@@ -54,14 +54,18 @@ static bool looks_same(const tuning_value &a, const tuning_value &b)
     return true;
 }
 
-bool same_tuning(const tuning_value &a, const tuning_value &b)
+// Of two values that look the same: whether every frame lasts as long too.
+static bool same_timing(const tuning_value &a, const tuning_value &b)
 {
-    if (!looks_same(a, b))
-        return false;
     for (size_t k = 0; k < a.animations.size(); k++)
         if (!same_durations(a.animations[k], b.animations[k]))
             return false;
     return true;
+}
+
+bool same_tuning(const tuning_value &a, const tuning_value &b)
+{
+    return looks_same(a, b) && same_timing(a, b);
 }
 
 void reset_tuning()
@@ -91,12 +95,18 @@ tuning_value &change_tuning()
     return value;
 }
 
+animation_tuning &change_animation_tuning()
+{
+    return value.animations[size_t(animation_on_show())];
+}
+
 void tuning_so_far()
 {
-    if (same_tuning(value, published))
+    const bool looks = looks_same(value, published);
+    if (looks && same_timing(value, published))
         return;
     revision++;
-    if (!looks_same(value, published))
+    if (!looks)
         pictured++;
     published = value;
 }

@@ -29,9 +29,8 @@ static bool holds(const std::string &name, const std::string &text)
 static std::string unsaved_name()
 {
     const std::string name = unsaved_placement_file;
-    const size_t dot = name.rfind('.');
     for (int n = 1; n <= unsaved_files_max; n++) {
-        const std::string numbered = n == 1 ? name : name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
+        const std::string numbered = n == 1 ? name : with_suffix(name, std::to_string(n));
         if (holds(numbered, kept))
             return numbered;
     }

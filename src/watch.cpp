@@ -176,10 +176,8 @@ static bool start_notify()
 void watch_figure(const char *body)
 {
     const std::vector<sequence_ref> seqs = figure_sequences();
-    seqpaths.clear();
-    for (const sequence_ref &seq : seqs)
-        for (int i = 0; i < seq.frames; i++)
-            seqpaths.push_back(frame_path(seq.pattern, i));
+    seqpaths = figure_files(body);
+    seqpaths.erase(seqpaths.begin());  // the frames alone, in the order of seqs
     files.clear();
     files.push_back({body, &bgnd, {}, body, -1, false, false, false, 0});
     size_t n = 0;
